@@ -55,10 +55,10 @@
 #include <vector>
 
 #include "counting_allocator.hpp"
-#include "lib_gui/plan/inspection/overlay_rows.hpp"
 #include "lib_gui/plan/viewport/level_viewport.hpp"
 #include "lib_gui/toolkit/context.hpp"
 #include "lib_gui/toolkit/textures.hpp"
+#include "lib_gui/views/inspection/overlay_rows.hpp"
 #include "lib_model/bus/messenger.hpp"
 #include "lib_model/generation/sign_message_generation.hpp"
 #include "lib_model/model/model.hpp"
@@ -439,8 +439,8 @@ void run_routed_overlay_build(benchmark::State& state, std::size_t threads) {
     const bench_memory::PeakScope peak;
     for (auto _ : state) {
         const auto model = level.model.read();
-        auto data = lib_gui::plan::inspection::build_target_message_overlay_data(*model, level.level, level.target,
-                                                                                   true, threads);
+        auto data = lib_gui::views::inspection::build_target_message_overlay_data(*model, level.level, level.target,
+                                                                                  true, threads);
         signs = data ? data->signs.size() : 0;
         benchmark::DoNotOptimize(data);
     }
@@ -451,7 +451,7 @@ void run_routed_overlay_build(benchmark::State& state, std::size_t threads) {
 }
 
 void BM_TargetOverlayBuildRoutedMessages(benchmark::State& state) {
-    run_routed_overlay_build(state, lib_gui::plan::inspection::target_message_overlay_threads());
+    run_routed_overlay_build(state, lib_gui::views::inspection::target_message_overlay_threads());
 }
 BENCHMARK(BM_TargetOverlayBuildRoutedMessages)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -632,7 +632,7 @@ private:
                 case FrameLoadKind::OverlayBuild: {
                     auto& level = routed_overlay_level();
                     const auto model = level.model.read();
-                    auto data = lib_gui::plan::inspection::build_target_message_overlay_data(
+                    auto data = lib_gui::views::inspection::build_target_message_overlay_data(
                         *model, level.level, level.target, true, 1);
                     benchmark::DoNotOptimize(data);
                     break;

@@ -25,10 +25,10 @@
 
 #include "counting_allocator.hpp"
 #include "hospital_model.hpp"
-#include "lib_gui/plan/inspection/overlay_rows.hpp"
 #include "lib_gui/plan/painter/pathnet_drawer.hpp"
 #include "lib_gui/plan/viewport/level_viewport.hpp"
 #include "lib_gui/toolkit/context.hpp"
+#include "lib_gui/views/inspection/overlay_rows.hpp"
 #include "lib_model/bus/messenger.hpp"
 #include "plan_level_model.hpp"
 
@@ -149,7 +149,7 @@ void BM_SignOverlayRows(benchmark::State& state) {
     std::size_t rows = 0;
     for (auto _ : state) {
         bench_memory::PeakScope scope;
-        auto data = lib_gui::plan::inspection::build_sign_overlay_data(s.model, s.sign);
+        auto data = lib_gui::views::inspection::build_sign_overlay_data(s.model, s.sign);
         peak = std::max(peak, scope.peak_bytes());
         rows = 0;
         if (data) {
@@ -208,7 +208,7 @@ void BM_SignOverlayRowsOneByOne(benchmark::State& state) {
     for (auto _ : state) {
         for (const auto& face : s.model.sign_face_refs_for_sign(s.sign)) {
             for (const auto& entry : s.model.sign_messages.entries_for_face(face)) {
-                auto row = lib_gui::plan::inspection::build_sign_overlay_row(s.model, *entry.message);
+                auto row = lib_gui::views::inspection::build_sign_overlay_row(s.model, *entry.message);
                 benchmark::DoNotOptimize(row);
             }
         }

@@ -32,10 +32,10 @@
 #include "headless_context.hpp"
 #include "hospital_model.hpp"
 #include "lib_gui/reports/csv.hpp"
-#include "lib_gui/reports/fonts.hpp"
 #include "lib_gui/reports/message_schedule.hpp"
 #include "lib_gui/reports/sign_boq.hpp"
 #include "lib_gui/toolkit/context.hpp"
+#include "lib_gui/views/export_fonts.hpp"
 
 namespace {
 
@@ -206,11 +206,11 @@ void BM_FontCheck(benchmark::State& state) {
     for (int level = 0; level < 30; ++level) {
         for (int i = 0; i < 3'000; ++i) labels.push_back(fmt::format("L{:02} Ward {} – Réception {}", level, i, i * 7));
     }
-    (void)lib_gui::reports::validate_text("first opening of the faces");
+    (void)lib_gui::views::validate_text("first opening of the faces");
     const bench_memory::PeakScope peak;
     for (auto _ : state) {
         std::size_t failed = 0;
-        for (const std::string& label : labels) failed += !lib_gui::reports::validate_text(label).has_value();
+        for (const std::string& label : labels) failed += !lib_gui::views::validate_text(label).has_value();
         benchmark::DoNotOptimize(failed);
     }
     report_bench_peak(state, peak);

@@ -2,8 +2,8 @@
 // path points, 4,000 signs, six messages a face), as "Export report" builds it before
 // the save panel opens: every level ticked for its location plan, the BoQ and the
 // message schedule; the report context made for the export; the plans made by the
-// planner's own plan exporter (lib_gui/reports/plan_export.hpp) on the machine's threads; the
-// bundle written in memory.
+// planner's own plan exporter (lib_gui/plan/exporter/project_plan_exporter.hpp) on the
+// machine's threads; the bundle written in memory.
 //
 //   build/bench/report_bundle_bench --benchmark_repetitions=5
 //
@@ -62,12 +62,12 @@
 
 #include "counting_allocator.hpp"
 #include "hospital_file.hpp"
-#include "lib_project/file/project_file.hpp"
-#include "lib_project/file/wire.hpp"
 #include "hospital_model.hpp"
+#include "lib_gui/plan/exporter/project_plan_exporter.hpp"
 #include "lib_gui/reports/report_bundle.hpp"
 #include "lib_i18n/catalogues.hpp"
-#include "lib_gui/reports/plan_export.hpp"
+#include "lib_project/file/project_file.hpp"
+#include "lib_project/file/wire.hpp"
 #include "lib_utils/run_timeline.hpp"
 #include "lib_utils/zip_archive.hpp"
 
@@ -95,7 +95,7 @@ BundleBenchProject& bundle_project() {
         auto* p = new BundleBenchProject;
         p->model = lib_model::commands::ModelHandle(bench_hospital::make_hospital_model());
         for (const auto* entry : p->model.read()->levels.ordered_iter()) p->levels.push_back(entry->first);
-        p->plans = lib_gui::reports::project_plan_exporter(p->model, p->settings);
+        p->plans = lib_gui::plan::exporter::project_plan_exporter(p->model, p->settings);
         return p;
     }();
     return *made;
@@ -265,7 +265,7 @@ int run_hospital_child(const std::string& file, std::size_t threads) {
     const lib_i18n::Catalogues catalogues = lib_i18n::Catalogues::bundled();
     auto report = catalogues.report_with_locale("en-GB", "en-GB");
     if (!report) return 1;
-    const auto plans = lib_gui::reports::project_plan_exporter(project.model, project.settings);
+    const auto plans = lib_gui::plan::exporter::project_plan_exporter(project.model, project.settings);
     const std::int64_t rss_before = bundle_bench_status_kib("VmRSS:");
     bundle_bench_reset_peak_rss();
     // With OVX_BENCH_TIMELINE set, where the bundle's time goes goes to standard error.

@@ -32,8 +32,7 @@
 #include "lib_gui/editors/sign_messages/sign_face_pane.hpp"
 #include "lib_gui/editors/sign_messages/sign_messages_table.hpp"
 #include "lib_gui/editors/sign_type_editor/sign_type_editor.hpp"
-#include "lib_gui/plan/exporter/plan_export.hpp"
-#include "lib_gui/plan/exporter/plan_files.hpp"
+#include "lib_gui/plan/exporter/project_plan_exporter.hpp"
 #include "lib_gui/reports/dialog.hpp"
 #include "lib_gui/reports/report_panes.hpp"
 #include "lib_gui/testing/gl_window.hpp"
@@ -416,7 +415,8 @@ TEST_F(EditorWindowsSmoke, TheReportPanesAndTheReportDialogDraw) {
     EXPECT_GT(pixels.drawn_share(), 0.2);
     EXPECT_EQ(schedule.table().display_order().size(), 4u);  // two fingerpost faces, two wall signs
 
-    lib_gui::reports::ReportDialog dialog(handle, settings);
+    lib_gui::reports::ReportDialog dialog(handle, settings,
+                                          lib_gui::plan::exporter::project_plan_exporter(handle, settings));
     dialog.error = "No file handle";
     pixels = frames(
         6,
@@ -442,18 +442,8 @@ TEST_F(EditorWindowsSmoke, TheReportDialogExportsABundleThroughItsButton) {
     const auto settings = lib_gui::reports::sign_boq::SettingsHandle::make(lib_settings::settings::Settings{});
     settings.write()->report_export.export_to_svg = true;  // and PDF, on by default
 
-    namespace exporter = lib_gui::plan::exporter;
-    const auto plan_options = [](const lib_gui::reports::PlanExportOptions& options) {
-        return exporter::PlanExportOptions{
-            std::shared_ptr<const lib_i18n::ReportContext>(std::shared_ptr<void>(), options.report), options.settings};
-    };
-    lib_gui::reports::ReportDialog dialog(handle, settings);
-    dialog.plans.pdf_bytes = [&](const lib_model::LevelKey& level, const lib_gui::reports::PlanExportOptions& options) {
-        return exporter::export_to_pdf_bytes_with_options({level, handle, settings}, plan_options(options));
-    };
-    dialog.plans.svg_string = [&](const lib_model::LevelKey& level, const lib_gui::reports::PlanExportOptions& options) {
-        return exporter::export_to_svg_string_with_options({level, handle, settings}, plan_options(options));
-    };
+    lib_gui::reports::ReportDialog dialog(handle, settings,
+                                          lib_gui::plan::exporter::project_plan_exporter(handle, settings));
     const auto panels = std::make_shared<lib_utils::file_dialog::ScriptedFileDialogs>();
     lib_utils::file_dialog::install_file_dialogs(panels);
     const auto target = folder() / "reports.zip";

@@ -5,6 +5,7 @@
 #include <imgui_internal.h>
 
 #include "lib_gui/testing/headless.hpp"
+#include "lib_gui/toolkit/frame_marks.hpp"
 #include "lib_gui/toolkit/keys.hpp"
 #include "lib_gui/toolkit/modal.hpp"
 #include "lib_gui/views/keyboard_router.hpp"
@@ -169,7 +170,7 @@ TEST(FloatingWindowEscape, AWidgetThatUsedThePressKeepsTheWindow) {
             if (c.suppress) {
                 if (lib_gui::key_pressed(Key::Escape)) {
                     cancelled = true;
-                    fw::suppress_floating_window_escape(t.gui.ctx());
+                    lib_gui::suppress_floating_window_escape(t.gui.ctx());
                 }
             } else if (lib_gui::consume_key(t.gui.ctx(), lib_gui::Modifiers::none(), Key::Escape)) {
                 cancelled = true;
@@ -192,16 +193,16 @@ TEST(FloatingWindowMarks, HoldOnlyInTheFrameThatWroteThem) {
     bool escape_in_frame = false;
     bool delete_in_frame = false;
     gui.frame([&] {
-        fw::suppress_floating_window_escape(gui.ctx());
-        fw::suppress_level_viewport_delete(gui.ctx());
-        escape_in_frame = fw::is_floating_window_escape_suppressed(gui.ctx());
-        delete_in_frame = fw::is_level_viewport_delete_suppressed(gui.ctx());
+        lib_gui::suppress_floating_window_escape(gui.ctx());
+        lib_gui::suppress_level_viewport_delete(gui.ctx());
+        escape_in_frame = lib_gui::is_floating_window_escape_suppressed(gui.ctx());
+        delete_in_frame = lib_gui::is_level_viewport_delete_suppressed(gui.ctx());
     });
     EXPECT_TRUE(escape_in_frame);
     EXPECT_TRUE(delete_in_frame);
     gui.frame([&] {
-        escape_in_frame = fw::is_floating_window_escape_suppressed(gui.ctx());
-        delete_in_frame = fw::is_level_viewport_delete_suppressed(gui.ctx());
+        escape_in_frame = lib_gui::is_floating_window_escape_suppressed(gui.ctx());
+        delete_in_frame = lib_gui::is_level_viewport_delete_suppressed(gui.ctx());
     });
     EXPECT_FALSE(escape_in_frame);
     EXPECT_FALSE(delete_in_frame);
@@ -209,7 +210,7 @@ TEST(FloatingWindowMarks, HoldOnlyInTheFrameThatWroteThem) {
     // Another value type under the key reads as not set.
     gui.frame([&] {
         gui.ctx().memory().insert<int>(Id::from_text("floating_window_escape_suppressed_frame"), 0);
-        escape_in_frame = fw::is_floating_window_escape_suppressed(gui.ctx());
+        escape_in_frame = lib_gui::is_floating_window_escape_suppressed(gui.ctx());
     });
     EXPECT_FALSE(escape_in_frame);
 }
@@ -220,7 +221,7 @@ TEST(FloatingWindowMarks, DeleteIsKeptFromThePlanWhileThePointerIsOverAWindow) {
     bool suppressed = false;
     const auto draw = [&] {
         fw::show_floating_window(gui.ctx(), open, options("w", {400, 300}), [] { ImGui::TextUnformatted("x"); });
-        suppressed = fw::is_level_viewport_delete_suppressed(gui.ctx());
+        suppressed = lib_gui::is_level_viewport_delete_suppressed(gui.ctx());
     };
     for (int i = 0; i < 3; ++i) gui.frame(draw, Input{ImVec2(500, 400)});
     EXPECT_TRUE(suppressed);

@@ -31,9 +31,9 @@ using lib_geometry::Vec2;
 using lib_gui::ImageShape;
 using lib_gui::Shape;
 using lib_gui::TextShape;
-using lib_gui::plan::inspection::SignOverlayData;
-using lib_gui::plan::inspection::SignOverlayFaceSection;
-using lib_gui::plan::inspection::SignOverlayRow;
+using lib_gui::views::inspection::SignOverlayData;
+using lib_gui::views::inspection::SignOverlayFaceSection;
+using lib_gui::views::inspection::SignOverlayRow;
 namespace labels = lib_gui::plan::painter;
 namespace fonts = lib_gui::fonts;
 

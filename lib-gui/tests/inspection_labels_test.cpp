@@ -19,10 +19,10 @@ using lib_geometry::Rect;
 using lib_geometry::Vec2;
 using lib_gui::Shape;
 using lib_gui::TextShape;
-using lib_gui::plan::inspection::SignOverlayData;
-using lib_gui::plan::inspection::SignOverlayFaceSection;
-using lib_gui::plan::inspection::SignOverlayRow;
-using lib_gui::plan::inspection::TargetMessageOverlaySignData;
+using lib_gui::views::inspection::SignOverlayData;
+using lib_gui::views::inspection::SignOverlayFaceSection;
+using lib_gui::views::inspection::SignOverlayRow;
+using lib_gui::views::inspection::TargetMessageOverlaySignData;
 using lib_model::units::LengthUnit;
 namespace labels = lib_gui::plan::painter;
 

@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "level_viewport_harness.hpp"
-#include "lib_gui/plan/inspection/overlay_rows.hpp"
 #include "lib_gui/plan/viewport/overlay_state/hover_targets.hpp"
 #include "lib_gui/plan/viewport/overlay_state/route_highlight.hpp"
 #include "lib_gui/plan/viewport/overlay_state/target_overlay_builds.hpp"
 #include "lib_gui/toolkit/repaint.hpp"
+#include "lib_gui/views/inspection/overlay_rows.hpp"
 
 namespace level_viewport_overlay_state_test {
 
@@ -281,7 +281,7 @@ TEST(InspectionTargetOverlay, FramesGetItBuiltOffTheFrame) {
     Harness h(std::move(m.small.model), ground);
     auto& vp = h.vp();
     const auto made_in_frame = [&](const PathPointId& point, bool pinned) {
-        return lib_gui::plan::inspection::build_target_message_overlay_data(*h.model().read(), ground, point, pinned);
+        return lib_gui::views::inspection::build_target_message_overlay_data(*h.model().read(), ground, point, pinned);
     };
 
     auto shown = vp.overlays().target_for_frame(target, true);

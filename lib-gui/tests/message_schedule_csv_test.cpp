@@ -5,8 +5,8 @@
 #include <span>
 #include <string>
 
-#include "lib_gui/reports/face_order.hpp"
 #include "lib_gui/reports/message_schedule_csv.hpp"
+#include "lib_gui/views/face_order.hpp"
 #include "lib_i18n/catalogues.hpp"
 #include "lib_i18n/context.hpp"
 #include "lib_settings/user.hpp"

@@ -11,11 +11,11 @@
 #include <random>
 #include <thread>
 
-#include "lib_gui/reports/face_order.hpp"
 #include "lib_gui/reports/message_schedule.hpp"
 #include "lib_gui/reports/message_schedule_csv.hpp"
 #include "lib_gui/testing/headless.hpp"
 #include "lib_gui/toolkit/sorted_table/row_offsets.hpp"
+#include "lib_gui/views/face_order.hpp"
 #include "lib_i18n/catalogues.hpp"
 #include "lib_model/generation/sign_message_generation.hpp"
 #include "lib_model/model/model.hpp"
@@ -265,7 +265,7 @@ std::vector<schedule::DataRow> reference_schedule_rows(const lib_model::model::M
         row.sign_id = model.sign_display_code(face.sign).value_or(std::string{});
         if (!filter.empty() && fold(row.sign_id).find(filter) == std::string::npos) continue;
         row.side = type->face_suffix(face.face_idx);
-        row.face_sort_key = lib_gui::reports::sign_face_sort_key(*type, face.face_idx, row.side);
+        row.face_sort_key = lib_gui::views::sign_face_sort_key(*type, face.face_idx, row.side);
         row.category = std::string(lib_model::sign::sign_type::enums::display_text(sign->id.category));
         switch (sign->id.category) {
             case lib_model::sign::sign_type::enums::SignCategory::Navigation: row.category_id = "category-navigation"; break;

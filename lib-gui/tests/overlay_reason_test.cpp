@@ -2,17 +2,17 @@
 // compared as English text.
 #include <gtest/gtest.h>
 
-#include "lib_gui/plan/inspection/overlay_rows.hpp"
-#include "lib_gui/plan/inspection/reason_lines.hpp"
 #include "lib_gui/toolkit/i18n/i18n.hpp"
+#include "lib_gui/views/inspection/overlay_rows.hpp"
+#include "lib_gui/views/inspection/reason_lines.hpp"
 
 namespace overlay_reason_test {
 
 namespace {
 
-using lib_gui::plan::inspection::RouteAggregationTelemetry;
-using lib_gui::plan::inspection::SignOverlayRow;
-using lib_gui::plan::inspection::ReasonLine;
+using lib_gui::views::inspection::ReasonLine;
+using lib_gui::views::inspection::RouteAggregationTelemetry;
+using lib_gui::views::inspection::SignOverlayRow;
 using lib_model::PathPointId;
 using lib_model::messaging::AggregationReason;
 using lib_model::messaging::AmbiguitySource;
@@ -21,7 +21,7 @@ using lib_model::messaging::RouteAggregationPlan;
 using lib_model::messaging::RouteAggregationTrace;
 using lib_model::messaging::TraceStage;
 using Detail = lib_model::messaging::RouteAggregationTraceDetail;
-namespace inspection = lib_gui::plan::inspection;
+namespace inspection = lib_gui::views::inspection;
 
 // The catalogue isolates every argument (U+2068 … U+2069); the cases read without.
 std::string without_isolates(std::string text) {

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "lib_gui/plan/inspection/overlay_rows.hpp"
-#include "lib_gui/reports/face_order.hpp"
+#include "lib_gui/views/face_order.hpp"
+#include "lib_gui/views/inspection/overlay_rows.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_model/ordering/ordered_sign_messages.hpp"
 #include "lib_model/routing/route_choices.hpp"
@@ -20,7 +20,7 @@ namespace overlay_rows_test {
 
 namespace {
 
-namespace overlay_rows_inspection = lib_gui::plan::inspection;
+namespace overlay_rows_inspection = lib_gui::views::inspection;
 using OverlayRowsModel = sign_messages_fixture::SignedModel;
 using lib_model::PathPointId;
 using lib_model::SignFaceRef;
@@ -94,8 +94,8 @@ TEST(OverlayFaceContext, FaceOrderLabelsAndFingerpostFlag) {
     for (std::size_t i = 1; i < context->face_refs.size(); ++i) {
         const auto& a = context->face_refs[i - 1];
         const auto& b = context->face_refs[i];
-        EXPECT_LE(lib_gui::reports::sign_face_sort_key(*type, a.face_idx, context->face_labels.at(a)),
-                  lib_gui::reports::sign_face_sort_key(*type, b.face_idx, context->face_labels.at(b)));
+        EXPECT_LE(lib_gui::views::sign_face_sort_key(*type, a.face_idx, context->face_labels.at(a)),
+                  lib_gui::views::sign_face_sort_key(*type, b.face_idx, context->face_labels.at(b)));
     }
 
     // A sign whose type is gone keeps its faces in index order under "Face", unplanned
@@ -238,9 +238,9 @@ TEST(TargetMessageOverlayData, SignsWhoseMessagesLeadToTheTarget) {
 // The target overlay as it was built before it shared one planning context between
 // the signs of its level, planned only signs with routed messages and ordered only
 // faces with two or more rows: every sign planned afresh, every face ordered.
-std::optional<lib_gui::plan::inspection::TargetMessageOverlayData> literal_target_message_overlay_data(
+std::optional<lib_gui::views::inspection::TargetMessageOverlayData> literal_target_message_overlay_data(
     const lib_model::model::Model& model, const lib_model::LevelKey& level, const PathPointId& target, bool pinned) {
-    using namespace lib_gui::plan::inspection;
+    using namespace lib_gui::views::inspection;
     const auto point = model.pathpoint_by_id(target);
     if (!point || (*point)->level_key != level) return std::nullopt;
     TargetMessageOverlayData data;

@@ -20,7 +20,7 @@
 #include "lib_gui/plan/exporter/svg_context.hpp"
 #include "lib_gui/plan/exporter/svg_document.hpp"
 #include "lib_gui/plan/exporter/svg_symbols.hpp"
-#include "lib_gui/reports/fonts.hpp"
+#include "lib_gui/views/export_fonts.hpp"
 #include "lib_model/testing/model_fixture.hpp"
 #include "lib_utils/float_text.hpp"
 
@@ -638,20 +638,20 @@ TEST(PlanExport, DrawingsUnderThePlan) {
 
 TEST(ReportFonts, FamilyStacksAndTextChecks) {
     using lib_gui::fonts::UniversalFallbackFont;
-    EXPECT_EQ(lib_gui::reports::family_stack("en-GB", {}), kPlanTestFamily);
-    EXPECT_EQ(lib_gui::reports::family_stack("ja", std::vector{UniversalFallbackFont::JP, UniversalFallbackFont::KR}),
+    EXPECT_EQ(lib_gui::views::family_stack("en-GB", {}), kPlanTestFamily);
+    EXPECT_EQ(lib_gui::views::family_stack("ja", std::vector{UniversalFallbackFont::JP, UniversalFallbackFont::KR}),
               "Inter, Noto Sans JP, Noto Sans KR, Noto Sans Arabic, Noto Sans SC, Noto Sans TC, Noto Sans HK, sans-serif");
-    EXPECT_TRUE(lib_gui::reports::validate_text("").has_value());
-    EXPECT_TRUE(lib_gui::reports::validate_text(" \n\xE2\x80\x8B").has_value());
-    EXPECT_TRUE(lib_gui::reports::validate_text("Hall \xD8\xA8 \xE5\x9C\xB0").has_value());
-    auto thai = lib_gui::reports::validate_text("\xE0\xB8\x82\xE0\xB8\x81\xE0\xB8\x82");
+    EXPECT_TRUE(lib_gui::views::validate_text("").has_value());
+    EXPECT_TRUE(lib_gui::views::validate_text(" \n\xE2\x80\x8B").has_value());
+    EXPECT_TRUE(lib_gui::views::validate_text("Hall \xD8\xA8 \xE5\x9C\xB0").has_value());
+    auto thai = lib_gui::views::validate_text("\xE0\xB8\x82\xE0\xB8\x81\xE0\xB8\x82");
     ASSERT_FALSE(thai.has_value());
     EXPECT_EQ(thai.error().message, "Available report fonts cannot render U+0E01, U+0E02");
 }
 
 TEST(ReportFonts, DrawingsAreCheckedInTheirTextElementsOnly) {
     const auto check = [](std::string_view svg) {
-        return lib_gui::reports::validate_drawing(
+        return lib_gui::views::validate_drawing(
             std::span(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()));
     };
     EXPECT_TRUE(check("<svg><title>\xE0\xB8\x81</title><text font-family=\"\xE0\xB8\x81\">Hall</text></svg>").has_value());

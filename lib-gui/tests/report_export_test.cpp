@@ -15,11 +15,11 @@
 #include <fmt/format.h>
 
 #include "lib_gui/reports/dialog.hpp"
-#include "lib_gui/reports/fonts.hpp"
 #include "lib_gui/reports/message_schedule_csv.hpp"
 #include "lib_gui/reports/report_bundle.hpp"
 #include "lib_gui/reports/report_selector.hpp"
 #include "lib_gui/testing/headless.hpp"
+#include "lib_gui/views/export_fonts.hpp"
 #include "lib_i18n/catalogues.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_model/testing/model_fixture.hpp"
@@ -34,7 +34,7 @@ namespace report_export_test {
 namespace {
 
 namespace reports = lib_gui::reports;
-using lib_gui::reports::UniversalFallbackFont;
+using lib_gui::fonts::UniversalFallbackFont;
 
 // --- Selector ---------------------------------------------------------------------------
 
@@ -139,7 +139,7 @@ TEST(ReportFonts, FamilyStackListsEachFaceOnce) {
              Case{"de", {TC, TC}, "Inter, Noto Sans TC, Noto Sans Arabic, Noto Sans SC, Noto Sans HK, Noto Sans JP, "
                                   "Noto Sans KR, sans-serif"},
          }) {
-        EXPECT_EQ(reports::family_stack(c.language, c.project), c.stack) << c.language;
+        EXPECT_EQ(lib_gui::views::family_stack(c.language, c.project), c.stack) << c.language;
     }
 }
 
@@ -160,7 +160,7 @@ TEST(ReportFonts, TextsPassWhenSomeReportFaceDrawsEveryVisibleCharacter) {
              Case{"Caf\u00E9 \u0E02", "Available report fonts cannot render U+0E02"},
              Case{"Reception \u2013 Caf\u00E9 \u0645", std::nullopt},
          }) {
-        const auto checked = reports::validate_text(c.text);
+        const auto checked = lib_gui::views::validate_text(c.text);
         if (c.error) {
             ASSERT_FALSE(checked.has_value()) << c.text;
             EXPECT_EQ(checked.error().message, *c.error);
@@ -191,7 +191,7 @@ TEST(ReportFonts, DrawingsAreCheckedOverTheTextsTheyShow) {
              Case{"<svg><text>open", "The drawing is not readable XML: no element found at line 1"},
              Case{"<svg><text>\xFF</text></svg>", "The drawing is not valid UTF-8"},
          }) {
-        const auto checked = reports::validate_drawing(bytes_of(c.svg));
+        const auto checked = lib_gui::views::validate_drawing(bytes_of(c.svg));
         if (c.error) {
             ASSERT_FALSE(checked.has_value()) << c.svg;
             EXPECT_EQ(checked.error().message, *c.error) << c.svg;
@@ -203,10 +203,10 @@ TEST(ReportFonts, DrawingsAreCheckedOverTheTextsTheyShow) {
     const lib_utils::Bytes gz{0x1f, 0x8b, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x03, 0xb3, 0x29, 0x2e, 0x4b,
                               0xb7, 0xb3, 0x29, 0x49, 0xad, 0x28, 0xb1, 0x7b, 0xb0, 0xa3, 0xd1, 0x46, 0x1f, 0xcc,
                               0xb2, 0xd1, 0x07, 0x89, 0x02, 0x00, 0xbc, 0x53, 0x5b, 0x97, 0x1b, 0x00, 0x00, 0x00};
-    const auto compressed = reports::validate_drawing(gz);
+    const auto compressed = lib_gui::views::validate_drawing(gz);
     ASSERT_FALSE(compressed.has_value());
     EXPECT_EQ(compressed.error().message, "Available report fonts cannot render U+0E01");
-    const auto truncated = reports::validate_drawing(lib_utils::Bytes(gz.begin(), gz.begin() + 14));
+    const auto truncated = lib_gui::views::validate_drawing(lib_utils::Bytes(gz.begin(), gz.begin() + 14));
     ASSERT_FALSE(truncated.has_value());
     EXPECT_EQ(truncated.error().message, "The compressed drawing cannot be read");
 }
@@ -467,8 +467,7 @@ struct DialogFixture : BundleFixture {
         std::filesystem::remove_all(folder, ignored);
     }
     reports::ReportDialog dialog() {
-        reports::ReportDialog d(handle, settings);
-        d.plans = exporter;
+        reports::ReportDialog d(handle, settings, exporter);
         d.clock = [] { return lib_utils::test_help::local_time(2025, 3, 14, 9, 30, 10); };
         return d;
     }

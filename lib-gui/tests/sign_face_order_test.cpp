@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "lib_gui/reports/face_order.hpp"
+#include "lib_gui/views/face_order.hpp"
 #include "sign_messages_fixture.hpp"
 
 namespace sign_face_order_test {
@@ -10,9 +10,9 @@ namespace sign_face_order_test {
 namespace {
 
 using namespace sign_messages_fixture;
-using lib_gui::reports::preferred_signface_for_sign;
-using lib_gui::reports::sign_face_sort_key;
-using lib_gui::reports::sorted_sign_face_refs;
+using lib_gui::views::preferred_signface_for_sign;
+using lib_gui::views::sign_face_sort_key;
+using lib_gui::views::sorted_sign_face_refs;
 
 TEST(SignFaceSortKey, FingerpostAnglesElseFallback) {
     SignedModel m;

@@ -14,6 +14,7 @@
 #include "lib_gui/testing/headless.hpp"
 #include "lib_gui/testing/screen_text.hpp"
 #include "lib_gui/toolkit/i18n/i18n.hpp"
+#include "lib_gui/views/sign_type_selector.hpp"
 #include "lib_i18n/isolation.hpp"
 #include "lib_model/commands/model.hpp"
 #include "lib_model/testing/model_fixture.hpp"
@@ -342,7 +343,7 @@ TEST(SignTypeSelector, OffersTheRememberedOrTheFirstQualifyingType) {
     const lib_gui::Id menu = lib_gui::Id::from_text("pp_cm_tp_stk_id");
     std::optional<SignTypeKey> selected;
     const auto draw = [&] {
-        ste::SignTypeEditor::ui_signtype_combo(gui.ctx(), menu, handle, selected, ste::signtypes_for_id_signs());
+        lib_gui::views::ui_signtype_combo(gui.ctx(), menu, handle, selected, lib_gui::views::signtypes_for_id_signs());
     };
     gui.window_frame(draw);
     EXPECT_EQ(selected, id_a);  // collation order, not creation order
@@ -362,7 +363,7 @@ TEST(SignTypeSelector, OffersTheRememberedOrTheFirstQualifyingType) {
     std::optional<SignTypeKey> none;
     lib_model::commands::ModelHandle empty{lib_model::model::Model{}};
     gui.window_frame([&] {
-        ste::SignTypeEditor::ui_signtype_combo(gui.ctx(), menu, empty, none, ste::signtypes_for_id_signs());
+        lib_gui::views::ui_signtype_combo(gui.ctx(), menu, empty, none, lib_gui::views::signtypes_for_id_signs());
     });
     EXPECT_EQ(none, std::nullopt);
 }

@@ -8,9 +8,9 @@
 #include <imgui.h>
 
 #include "lib_gui/dock/level_edits.hpp"
-#include "lib_gui/editors/floating_window.hpp"
 #include "lib_gui/plan/clipboard.hpp"
 #include "lib_gui/toolkit/context.hpp"
+#include "lib_gui/toolkit/frame_marks.hpp"
 #include "lib_gui/toolkit/i18n/i18n.hpp"
 #include "lib_gui/toolkit/platform/raw_input.hpp"
 #include "lib_gui/toolkit/widgets/numeric_input.hpp"
@@ -171,7 +171,7 @@ CommandState command_state(app::App& app, lib_gui::Context& ctx, std::optional<s
     const ImGuiIO& io = ImGui::GetIO();
     state.text_field_focused = io.WantTextInput;
     state.popup_or_modal_open = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
-    state.delete_suppressed = lib_gui::editors::is_level_viewport_delete_suppressed(ctx);
+    state.delete_suppressed = lib_gui::is_level_viewport_delete_suppressed(ctx);
     const bool numeric_edit = lib_gui::widgets::NumericInput::has_pending_edits(ctx);
     const auto scope = lib_gui::views::active_level_scope(ctx);
     const Project* project = app.projects.empty() ? nullptr : app.projects.front().get();

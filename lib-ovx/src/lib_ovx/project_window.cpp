@@ -12,6 +12,7 @@
 #include "lib_gui/editors/project_editor/project_editor.hpp"
 #include "lib_gui/editors/settings_editor.hpp"
 #include "lib_gui/editors/sign_type_editor/sign_type_editor.hpp"
+#include "lib_gui/plan/exporter/project_plan_exporter.hpp"
 #include "lib_gui/reports/dialog.hpp"
 #include "lib_gui/toolkit/context.hpp"
 #include "lib_gui/toolkit/i18n/i18n.hpp"
@@ -107,7 +108,8 @@ void ProjectWindow::show_windows(lib_gui::Context& ctx, Project& project) {
 }
 
 void ProjectWindow::open_report_dialog() {
-    report_dialog_ = std::make_unique<lib_gui::reports::ReportDialog>(model_, settings_);
+    report_dialog_ = std::make_unique<lib_gui::reports::ReportDialog>(
+        model_, settings_, lib_gui::plan::exporter::project_plan_exporter(model_, settings_));
 }
 
 void ProjectWindow::open_level_plan_export(const lib_gui::plan::context_menu::LevelPlanExportRequest& request) {

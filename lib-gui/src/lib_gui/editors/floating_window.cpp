@@ -10,19 +10,12 @@
 #include <fmt/format.h>
 
 #include "lib_gui/toolkit/context.hpp"
+#include "lib_gui/toolkit/frame_marks.hpp"
 #include "lib_gui/toolkit/keys.hpp"
 #include "lib_gui/toolkit/modal.hpp"
 
 namespace lib_gui::editors {
 namespace {
-
-Id escape_suppressed_id() { return Id::from_text("floating_window_escape_suppressed_frame"); }
-Id delete_suppressed_id() { return Id::from_text("level_viewport_delete_suppressed_frame"); }
-
-bool mark_holds(Context& ctx, Id id) {
-    const std::uint64_t* frame = ctx.memory().get<std::uint64_t>(id);
-    return frame != nullptr && *frame == ctx.frame_number();
-}
 
 // The front-most window that takes part in the window order: a top-level window shown
 // in this frame or the one before, not a popup, tooltip or child, and not one kept
@@ -147,18 +140,6 @@ void close_topmost_window_with_escape(Context& ctx, Id window, bool& open) {
     if (topmost == nullptr || topmost->ID != window.value) return;
     if (consume_key(ctx, Modifiers::none(), Key::Escape)) open = false;
 }
-
-void suppress_floating_window_escape(Context& ctx) {
-    ctx.memory().insert<std::uint64_t>(escape_suppressed_id(), ctx.frame_number());
-}
-
-bool is_floating_window_escape_suppressed(Context& ctx) { return mark_holds(ctx, escape_suppressed_id()); }
-
-void suppress_level_viewport_delete(Context& ctx) {
-    ctx.memory().insert<std::uint64_t>(delete_suppressed_id(), ctx.frame_number());
-}
-
-bool is_level_viewport_delete_suppressed(Context& ctx) { return mark_holds(ctx, delete_suppressed_id()); }
 
 bool any_popup_open(Context& ctx) {
     return ctx.imgui()->OpenPopupStack.Size > 0 || ctx.popup_open_at_frame_start();

@@ -20,10 +20,8 @@
 // topmost window. While the pointer is over a window, or it has the keyboard, the
 // level viewport must not delete its selection with Delete in that frame
 // (`is_level_viewport_delete_suppressed`).
-//
-// Both per-frame marks are frame numbers in the GUI memory under
-// "floating_window_escape_suppressed_frame" and "level_viewport_delete_suppressed_frame";
-// a mark holds only in the frame that wrote it. Main thread only.
+// Both are per-frame marks of the toolkit (lib_gui/toolkit/frame_marks.hpp). Main
+// thread only.
 
 #include <functional>
 #include <optional>
@@ -140,11 +138,6 @@ auto show_floating_window(Context& ctx, bool& open, const FloatingWindowOptions&
 // (nor was when the frame began), no modal dialog is open, the window is the topmost
 // and the press was not used yet (it is used then).
 void close_topmost_window_with_escape(Context& ctx, Id window, bool& open);
-
-void suppress_floating_window_escape(Context& ctx);
-bool is_floating_window_escape_suppressed(Context& ctx);
-void suppress_level_viewport_delete(Context& ctx);
-bool is_level_viewport_delete_suppressed(Context& ctx);
 
 // Whether a popup or modal dialog is open now, or was when this frame began.
 bool any_popup_open(Context& ctx);

@@ -23,8 +23,8 @@
 
 #include "lib_geometry/types.hpp"
 #include "lib_gui/plan/drawable_state.hpp"
-#include "lib_gui/plan/inspection/overlay_data.hpp"
 #include "lib_gui/plan/ui_mode.hpp"
+#include "lib_gui/views/inspection/overlay_data.hpp"
 #include "lib_model/commands/undoable.hpp"
 #include "lib_model/graph/index.hpp"
 #include "lib_model/keys.hpp"
@@ -117,18 +117,18 @@ public:
     virtual void set_ui_mode(Context& ctx, plan::UiMode mode) = 0;
     // The overlays to label this frame (built afresh from the model); an unpinned
     // overlay whose data cannot be built is closed.
-    virtual std::optional<inspection::SignOverlayData> active_sign_overlay_data() = 0;
+    virtual std::optional<views::inspection::SignOverlayData> active_sign_overlay_data() = 0;
     // After the painter drew a sign's overlay label: whether the pointer engaged it
     // and whether it is held, so that an unpinned overlay that lost the pointer closes.
     virtual void finalize_sign_overlay_frame(const lib_model::SignKey& sign, bool label_engaged,
                                              bool label_held) = 0;
     // The target overlay's data, shared with the view's cache (none: no target overlay).
-    virtual std::shared_ptr<const inspection::TargetMessageOverlayData> active_target_message_overlay_data() = 0;
+    virtual std::shared_ptr<const views::inspection::TargetMessageOverlayData> active_target_message_overlay_data() = 0;
     virtual void finalize_target_message_overlay_frame(const lib_model::PathPointId& target, bool label_engaged,
                                                        bool label_held) = 0;
-    virtual std::optional<inspection::SignOverlayRow> externally_hovered_sign_row() const = 0;
+    virtual std::optional<views::inspection::SignOverlayRow> externally_hovered_sign_row() const = 0;
     // Paints the route of a hovered overlay row on the plan.
-    virtual void paint_sign_overlay_row_highlight(Painter& painter, const inspection::SignOverlayRow& row,
+    virtual void paint_sign_overlay_row_highlight(Painter& painter, const views::inspection::SignOverlayRow& row,
                                                   float base_shape_size) = 0;
 };
 

@@ -41,12 +41,12 @@ void report_wrapped(const std::string& text) {
 
 }  // namespace
 
-ReportDialog::ReportDialog(ModelHandle model_handle, SettingsHandle settings_handle)
+ReportDialog::ReportDialog(ModelHandle model_handle, SettingsHandle settings_handle, PlanExporter plan_exporter)
     : selector_table(report_selector::ReportSelector(model_handle)),
       model(std::move(model_handle)),
       settings(std::move(settings_handle)),
       catalogues(lib_i18n::Catalogues::bundled()),
-      plans(project_plan_exporter(model, settings)) {
+      plans(std::move(plan_exporter)) {
     // The level selector takes the dialog's whole width.
     selector_table.fill_width = true;
     auto guard = model.read();

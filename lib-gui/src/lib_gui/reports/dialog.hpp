@@ -26,6 +26,7 @@
 #include "lib_gui/reports/plan_export.hpp"
 #include "lib_gui/reports/report_selector.hpp"
 #include "lib_i18n/catalogues.hpp"
+#include "lib_model/commands/undoable.hpp"
 #include "lib_model/keys.hpp"
 #include "lib_settings/settings.hpp"
 #include "lib_utils/error.hpp"
@@ -43,8 +44,8 @@ using SettingsHandle = lib_utils::Shared<lib_settings::settings::Settings>;
 class ReportDialog {
 public:
     // An open whole-project dialog over the model's levels, with the project's output
-    // language and formatting.
-    ReportDialog(ModelHandle model, SettingsHandle settings);
+    // language and formatting; its plans come from `plans`.
+    ReportDialog(ModelHandle model, SettingsHandle settings, PlanExporter plans);
 
     // Once per frame while held; sets `open` to false when the dialog closes.
     void show(Context& ctx);
@@ -62,8 +63,9 @@ public:
     bool open = true;
     bool csv_localised = false;
     std::optional<std::pair<lib_model::LevelKey, PlanFormat>> plan_only;
-    // Where plans come from (the plan exporter over `model` and `settings`), and the
-    // clock of the export (the local time is taken from it); both replaceable in tests.
+    // Where plans come from (in the planner the plan exporter over `model` and
+    // `settings`), and the clock of the export (the local time is taken from it; replaceable
+    // in tests).
     PlanExporter plans;
     std::function<std::time_t()> clock = [] { return std::time(nullptr); };
 

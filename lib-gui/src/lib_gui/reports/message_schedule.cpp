@@ -7,8 +7,6 @@
 
 #include <fmt/format.h>
 
-#include "lib_gui/editors/sign_type_editor/sign_face_editor/sign_face_editor.hpp"
-#include "lib_gui/reports/face_order.hpp"
 #include "lib_gui/reports/message_schedule_csv.hpp"
 #include "lib_gui/reports/seen_messages.hpp"
 #include "lib_gui/toolkit/context.hpp"
@@ -18,6 +16,8 @@
 #include "lib_gui/toolkit/keys.hpp"
 #include "lib_gui/toolkit/sorted_table/table_ui.hpp"
 #include "lib_gui/toolkit/text/universal_text_widgets.hpp"
+#include "lib_gui/views/direction_cells.hpp"
+#include "lib_gui/views/face_order.hpp"
 #include "lib_gui/views/fallback_fonts.hpp"
 #include "lib_gui/views/keyboard_router.hpp"
 #include "lib_model/model/model.hpp"
@@ -183,7 +183,7 @@ BuiltScheduleRows build_schedule_rows(const lib_model::model::Model& model, cons
             row.is_fingerpost = is_fingerpost;
             row.sign_id.assign(sign.id_code);
             row.side = type->face_suffix(sign_face.face_idx);
-            row.face_sort_key = lib_gui::reports::sign_face_sort_key(*type, sign_face.face_idx, row.side);
+            row.face_sort_key = lib_gui::views::sign_face_sort_key(*type, sign_face.face_idx, row.side);
             row.category.assign(category);
             row.category_id = category_id;
             row.line_count = 0;
@@ -353,7 +353,7 @@ void MessageSchedule::check_and_handle_messages() {
         } else if (const auto* selected = msg->get_if<Msg::SignSelected>()) {
             if (selected->sign) {
                 auto model = model_.read();
-                selection = lib_gui::reports::preferred_signface_for_sign(*model, *selected->sign);
+                selection = lib_gui::views::preferred_signface_for_sign(*model, *selected->sign);
             } else {
                 selection = std::optional<SignFaceRef>{};
             }
@@ -496,7 +496,7 @@ void MessageSchedule::table_body(Context& ctx, std::span<const std::size_t> disp
                         if (message.direction) {
                             icon_name = row.is_fingerpost
                                             ? std::string_view("arrow-square-fingerpost")
-                                            : editors::sign_type_editor::sign_face_editor::direction_icon_name(
+                                            : views::direction_icon_name(
                                                   directions.icon_for(*message.direction));
                         }
                         (void)paint_icon_with_tint(ctx, icon(icon_name), tint);

@@ -9,7 +9,7 @@
 
 #include <fmt/format.h>
 
-#include "lib_gui/reports/face_order.hpp"
+#include "lib_gui/views/face_order.hpp"
 #include "lib_i18n/context.hpp"
 #include "lib_i18n/formatting.hpp"
 #include "lib_model/model/model.hpp"
@@ -236,7 +236,7 @@ std::optional<CsvRow> build_csv_row_from_order(
     row.side = type->face_suffix(face.face_idx);
     row.sign_id = model.sign_display_code(face.sign).value_or(std::string{});
     row.category = std::string(lib_model::sign::sign_type::enums::display_text(sign->id.category));
-    row.face_sort_key = sign_face_sort_key(*type, face.face_idx, row.side);
+    row.face_sort_key = views::sign_face_sort_key(*type, face.face_idx, row.side);
     return row;
 }
 
@@ -449,7 +449,7 @@ lib_utils::Status write_message_schedule_csv(const Model& model, const lib_setti
     }
     const auto face_key = [&model](const SignFaceRef& face) {
         const auto* type = model.sign_types.get(model.signs.get(face.sign)->id.stk);
-        return sign_face_sort_key(*type, face.face_idx, type->face_suffix(face.face_idx));
+        return views::sign_face_sort_key(*type, face.face_idx, type->face_suffix(face.face_idx));
     };
     std::vector<std::uint32_t> order(faces.size());
     std::iota(order.begin(), order.end(), std::uint32_t{0});

@@ -1,24 +1,23 @@
 #pragma once
 // What the report export asks of the plan exporter for one level: the plan as PDF
 // bytes or SVG text for the bundle, or (one level at a time) the plan saved through
-// the native save panel. The report dialog holds one, the plan exporter's own over the
-// project (`project_plan_exporter`); tests that look at the bundle around the plans
-// give their own. The bundle asks for the plans of several levels at once, from
-// several threads: `pdf_bytes` and `svg_string` must allow that.
+// the native save panel. The report dialog is given one by whoever opens it: the plan
+// exporter's own over the project (lib_gui/plan/exporter/project_plan_exporter.hpp);
+// tests that look at the bundle around the plans give their own. The bundle asks for
+// the plans of several levels at once, from several threads: `pdf_bytes` and
+// `svg_string` must allow that.
 
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 
-#include "lib_model/commands/undoable.hpp"
 #include "lib_model/keys.hpp"
-#include "lib_settings/settings.hpp"
 #include "lib_settings/report_export.hpp"
 #include "lib_utils/bytes.hpp"
 #include "lib_utils/error.hpp"
-#include "lib_utils/shared.hpp"
 
 namespace lib_i18n {
 class ReportContext;
@@ -45,10 +44,5 @@ struct PlanExporter {
                                                            const PlanExportOptions&)>
         save_file;
 };
-
-// The plans of the project's levels, drawn by the plan exporter from the model and
-// settings (lib_gui/plan/exporter/plan_files.hpp).
-PlanExporter project_plan_exporter(const lib_model::commands::ModelHandle& model,
-                                   const lib_utils::Shared<lib_settings::settings::Settings>& settings);
 
 }  // namespace lib_gui::reports

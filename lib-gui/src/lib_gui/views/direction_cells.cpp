@@ -6,6 +6,7 @@
 
 namespace lib_gui::views {
 
+using lib_model::message_sorting::DirectionIcon;
 using lib_model::sign::sign_type::enums::Direction;
 
 std::string_view direction_icon(std::optional<Direction> direction) {
@@ -48,6 +49,26 @@ lib_i18n::MessageId direction_message_id(std::optional<Direction> direction) {
         case Direction::TurnAroundCounterClockwise: return "direction-turn-anticlockwise";
     }
     return "direction-none";
+}
+
+std::string_view direction_icon_name(DirectionIcon icon) {
+    switch (icon) {
+        case DirectionIcon::ArrowUp: return "arrow-square-up";
+        case DirectionIcon::ArrowDown: return "arrow-square-down";
+        case DirectionIcon::ArrowLeft: return "arrow-square-left";
+        case DirectionIcon::ArrowRight: return "arrow-square-right";
+        case DirectionIcon::ArrowUpLeft: return "arrow-square-up-left";
+        case DirectionIcon::ArrowUpRight: return "arrow-square-up-right";
+        case DirectionIcon::ArrowDownLeft: return "arrow-square-down-left";
+        case DirectionIcon::ArrowDownRight: return "arrow-square-down-right";
+        case DirectionIcon::ArrowForwardThenRight: return "arrow-forward-then-right";
+        case DirectionIcon::ArrowForwardThenLeft: return "arrow-forward-then-left";
+        case DirectionIcon::ArrowRightThenForward: return "arrow-right-then-forward";
+        case DirectionIcon::ArrowLeftThenForward: return "arrow-left-then-forward";
+        case DirectionIcon::ArrowTurnAroundClockwise: return "arrow-turn-around-clockwise";
+        case DirectionIcon::ArrowTurnAroundCounterClockwise: return "arrow-turn-around-counter-clockwise";
+    }
+    return "arrow-square-up";
 }
 
 sorted_table::DirectionValue direction_value(Direction direction) {

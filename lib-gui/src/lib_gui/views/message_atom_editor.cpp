@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-#include "lib_gui/editors/floating_window.hpp"
 #include "lib_gui/toolkit/context.hpp"
+#include "lib_gui/toolkit/frame_marks.hpp"
 #include "lib_gui/toolkit/i18n/i18n.hpp"
 #include "lib_gui/toolkit/keys.hpp"
 #include "lib_gui/toolkit/text/universal_text_widgets.hpp"
@@ -155,7 +155,7 @@ MessageAtomEditorResult editing(Context& ctx, const MessageAtomEditor& editor) {
     if (menu_open) return result;
 
     const bool escape = (focused || lost_focus) && consume_key(ctx, Modifiers::none(), Key::Escape);
-    if (escape) editors::suppress_floating_window_escape(ctx);
+    if (escape) suppress_floating_window_escape(ctx);
     switch (edit_end(draft, focused, lost_focus, escape, commit_text_edit(ctx))) {
         case EditEnd::Continue:
             break;

@@ -4,8 +4,8 @@
 #include <imgui.h>
 
 #include "lib_gui/editors/dest_dict_editor/editor.hpp"
-#include "lib_gui/editors/floating_window.hpp"
 #include "lib_gui/toolkit/context.hpp"
+#include "lib_gui/toolkit/frame_marks.hpp"
 #include "lib_gui/toolkit/widgets/numeric_input.hpp"
 
 namespace lib_gui::editors::dest_dict_editor {
@@ -15,7 +15,7 @@ void DestinationDictionaryEditor::handle_shortcuts(Context& ctx, bool is_pane,
                                                    std::span<const DestinationId> destination_ids) {
     // 1. The properties dialog takes Escape first; the floating window stays open.
     if (state.props_editor && consume_key(ctx, Modifiers::none(), Key::Escape)) {
-        editors::suppress_floating_window_escape(ctx);
+        suppress_floating_window_escape(ctx);
         widgets::NumericInput::cancel_scope(ctx, widget_id("destination_props_editor_modal"));
         state.props_editor.reset();
         return;

@@ -9,7 +9,6 @@
 
 #include <fmt/format.h>
 
-#include "lib_gui/editors/sign_type_editor/sign_face_editor/sign_face_editor.hpp"
 #include "lib_gui/toolkit/context.hpp"
 #include "lib_gui/toolkit/i18n/i18n.hpp"
 #include "lib_gui/toolkit/icons.hpp"
@@ -68,7 +67,7 @@ GuiColor strong_color(Context& ctx) { return ctx.visuals().widgets.active.fg_str
 
 // A square image of the interactive height less 4 points, tinted.
 void tinted_icon(Context& ctx, DirectionIcon icon) {
-    (void)paint_icon_with_tint(ctx, lib_gui::icon(sign_type_editor::sign_face_editor::direction_icon_name(icon)), strong_color(ctx));
+    (void)paint_icon_with_tint(ctx, lib_gui::icon(views::direction_icon_name(icon)), strong_color(ctx));
 }
 
 bool small_button(Context& ctx, lib_i18n::MessageId id, bool enabled) {
@@ -159,7 +158,7 @@ void show_direction_icon_control(Context& ctx, std::size_t index, DirectionIcon 
     const float side = ImGui::GetFrameHeight() - 4.0f;
     const ImVec2 at = ImGui::GetCursorScreenPos();
     if (ImGui::Button("##icon", ImVec2(side + 8.0f, ImGui::GetFrameHeight()))) ImGui::OpenPopup("menu");
-    paint_image(ctx, lib_gui::icon(sign_type_editor::sign_face_editor::direction_icon_name(icon)),
+    paint_image(ctx, lib_gui::icon(views::direction_icon_name(icon)),
                 lib_geometry::Rect{{at.x + 4.0f, at.y + 2.0f}, {at.x + 4.0f + side, at.y + 2.0f + side}},
                 strong_color(ctx));
     if (ImGui::BeginPopup("menu")) {
@@ -173,7 +172,7 @@ void show_direction_icon_control(Context& ctx, std::size_t index, DirectionIcon 
                 (void)draft.set_direction_icon(index, option);
                 ImGui::CloseCurrentPopup();
             }
-            paint_image(ctx, lib_gui::icon(sign_type_editor::sign_face_editor::direction_icon_name(option)),
+            paint_image(ctx, lib_gui::icon(views::direction_icon_name(option)),
                         lib_geometry::Rect{{row.x + 4.0f, row.y + 2.0f}, {row.x + 4.0f + side, row.y + 2.0f + side}},
                         strong_color(ctx));
             ImGui::PopID();

@@ -6,12 +6,12 @@
 
 #include <imgui.h>
 
-#include "lib_gui/editors/sign_type_editor/sign_face_editor/sign_face_editor.hpp"
 #include "lib_gui/toolkit/context.hpp"
 #include "lib_gui/toolkit/i18n/i18n.hpp"
 #include "lib_gui/toolkit/id.hpp"
 #include "lib_gui/toolkit/layout.hpp"
 #include "lib_gui/toolkit/theme.hpp"
+#include "lib_gui/views/direction_cells.hpp"
 
 namespace lib_gui::editors::sign_messages {
 
@@ -26,7 +26,7 @@ float text_width(Context& ctx, lib_i18n::MessageId id) {
 }
 
 ImageSource entry_icon(DirectionIcon icon) {
-    return lib_gui::icon(sign_type_editor::sign_face_editor::direction_icon_name(icon));
+    return lib_gui::icon(views::direction_icon_name(icon));
 }
 
 void draw_column(Context& ctx, const DirectionEntries& entries, bool first, std::optional<Direction>& current,

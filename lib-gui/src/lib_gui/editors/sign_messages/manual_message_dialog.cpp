@@ -12,12 +12,12 @@
 
 #include "lib_gui/editors/sign_messages/direction_widgets.hpp"
 #include "lib_gui/editors/sign_messages/sign_messages_table.hpp"
-#include "lib_gui/reports/face_order.hpp"
 #include "lib_gui/toolkit/context.hpp"
 #include "lib_gui/toolkit/i18n/i18n.hpp"
 #include "lib_gui/toolkit/modal.hpp"
 #include "lib_gui/toolkit/theme.hpp"
 #include "lib_gui/views/destination_selector.hpp"
+#include "lib_gui/views/face_order.hpp"
 #include "lib_model/model/model.hpp"
 
 namespace lib_gui::editors::sign_messages {
@@ -50,7 +50,7 @@ void SignInspectorMessages::show_manual_message_modal(Context& ctx) {
         const auto* record = model->signs.get(sign);
         const auto* type = record ? model->sign_types.get(record->id.stk) : nullptr;
         if (type != nullptr) {
-            for (const auto& face : reports::sorted_sign_face_refs(*model, sign)) faces.emplace_back(face, type->face_suffix(face.face_idx));
+            for (const auto& face : views::sorted_sign_face_refs(*model, sign)) faces.emplace_back(face, type->face_suffix(face.face_idx));
         }
         for (const auto& entry : model->direction_presentation_spec.entries) directions.emplace_back(entry.direction, entry.icon);
     }

@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "lib_gui/reports/face_order.hpp"
+#include "lib_gui/views/face_order.hpp"
 #include "lib_i18n/context.hpp"
 #include "lib_i18n/formatting.hpp"
 #include "lib_model/model/model.hpp"
@@ -131,7 +131,7 @@ InspectorRows build_inspector_rows(const lib_model::model::Model& model,
     if (faces.size() > 1) {
         std::vector<std::pair<std::string, SignFaceRef>> keyed;
         keyed.reserve(faces.size());
-        for (const auto& f : faces) keyed.emplace_back(reports::sign_face_sort_key(*type, f.face_idx, type->face_suffix(f.face_idx)), f);
+        for (const auto& f : faces) keyed.emplace_back(views::sign_face_sort_key(*type, f.face_idx, type->face_suffix(f.face_idx)), f);
         std::ranges::stable_sort(keyed, [](const auto& a, const auto& b) { return a.first < b.first; });
         for (std::size_t i = 0; i < faces.size(); ++i) faces[i] = keyed[i].second;
     }

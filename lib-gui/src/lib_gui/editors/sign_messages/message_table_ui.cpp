@@ -18,9 +18,6 @@
 #include "lib_gui/editors/sign_messages/message_reordering.hpp"
 #include "lib_gui/editors/sign_messages/ordering_diagnostics.hpp"
 #include "lib_gui/editors/sign_messages/sign_messages_table.hpp"
-#include "lib_gui/editors/sign_type_editor/sign_face_editor/sign_face_editor.hpp"
-#include "lib_gui/plan/inspection/overlay_rows.hpp"
-#include "lib_gui/plan/inspection/reason_lines.hpp"
 #include "lib_gui/toolkit/context.hpp"
 #include "lib_gui/toolkit/cursor.hpp"
 #include "lib_gui/toolkit/i18n/i18n.hpp"
@@ -30,7 +27,10 @@
 #include "lib_gui/toolkit/sorted_table/table_ui.hpp"
 #include "lib_gui/toolkit/text/universal_text_widgets.hpp"
 #include "lib_gui/toolkit/theme.hpp"
+#include "lib_gui/views/direction_cells.hpp"
 #include "lib_gui/views/fallback_fonts.hpp"
+#include "lib_gui/views/inspection/overlay_rows.hpp"
+#include "lib_gui/views/inspection/reason_lines.hpp"
 #include "lib_i18n/formatting.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_utils/log.hpp"
@@ -386,7 +386,7 @@ void SignInspectorMessages::hover_explanation(Context& ctx, const SignMsgKey& ke
         {
             auto model = model_.read();
             if (const auto* message = model->sign_messages.find(key)) {
-                built.row = lib_gui::plan::inspection::build_sign_overlay_row(*model, *message);
+                built.row = lib_gui::views::inspection::build_sign_overlay_row(*model, *message);
             }
             built.distances = inspector_distance_format(*model);
         }
@@ -396,7 +396,7 @@ void SignInspectorMessages::hover_explanation(Context& ctx, const SignMsgKey& ke
     views::WalkingDistanceFormat distances = explanation_->distances;
     distances.formatter = i18n::context(ctx).formatter();
     ImGui::BeginTooltip();
-    lib_gui::plan::inspection::show_sign_overlay_reason_ui(
+    lib_gui::views::inspection::show_sign_overlay_reason_ui(
         ctx, *explanation_->row, [&](float distance) { return views::walking_distance_text(distance, distances); });
     ImGui::EndTooltip();
 }
@@ -662,7 +662,7 @@ void SignInspectorMessages::draw_cell(Context& ctx, const DataRow& row, std::siz
                         auto model = model_.read();
                         icon = model->direction_presentation_spec.icon_for(*row.direction);
                     }
-                    name = sign_type_editor::sign_face_editor::direction_icon_name(icon);
+                    name = views::direction_icon_name(icon);
                 }
             }
             (void)paint_icon_centered_with_tint(ctx, lib_gui::icon(name), tint);

@@ -2,8 +2,8 @@
 
 #include <imgui.h>
 
-#include "lib_gui/reports/face_order.hpp"
 #include "lib_gui/toolkit/context.hpp"
+#include "lib_gui/views/face_order.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_utils/log.hpp"
 
@@ -61,7 +61,7 @@ void SignFaceTabVc::check_and_handle_messages() {
             if (face_) pending = face_;
         } else if (const auto* created = msg->get_if<Msg::SignCreated>()) {
             auto model = model_.read();
-            pending = reports::preferred_signface_for_sign(*model, created->sign);
+            pending = views::preferred_signface_for_sign(*model, created->sign);
         } else if (const auto* updated = msg->get_if<Msg::SignUpdated>()) {
             OVX_TRACE("check_and_handle_messages: got message: {}", lib_model::messenger::debug_text(*msg));
             if (face_ && face_->sign == updated->sign) pending = face_;
@@ -71,7 +71,7 @@ void SignFaceTabVc::check_and_handle_messages() {
             if (face_selected_in_batch) continue;
             if (selected->sign) {
                 auto model = model_.read();
-                pending = reports::preferred_signface_for_sign(*model, *selected->sign);
+                pending = views::preferred_signface_for_sign(*model, *selected->sign);
             } else {
                 pending = std::optional<SignFaceRef>{};
             }
@@ -89,13 +89,13 @@ void SignFaceTabVc::check_and_handle_messages() {
                 std::optional<SignFaceRef> back = std::exchange(saved_face_, std::nullopt);
                 if (back) {
                     auto model = model_.read();
-                    if (!face_exists(*model, *back)) back = reports::preferred_signface_for_sign(*model, back->sign);
+                    if (!face_exists(*model, *back)) back = views::preferred_signface_for_sign(*model, back->sign);
                 }
                 pending = back;
             } else if (const auto* regenerating = state.get_if<ModelState::RegeneratingSignMsgs>()) {
                 if (regenerating->sign) {
                     auto model = model_.read();
-                    pending = reports::preferred_signface_for_sign(*model, *regenerating->sign);
+                    pending = views::preferred_signface_for_sign(*model, *regenerating->sign);
                 } else if (saved_face_) {
                     pending = std::exchange(saved_face_, std::nullopt);
                 }

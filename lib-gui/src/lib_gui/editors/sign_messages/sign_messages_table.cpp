@@ -4,9 +4,9 @@
 #include <limits>
 
 #include "lib_gui/editors/sign_messages/message_reordering.hpp"
-#include "lib_gui/plan/inspection/overlay_rows.hpp"
-#include "lib_gui/reports/face_order.hpp"
 #include "lib_gui/toolkit/i18n/i18n.hpp"
+#include "lib_gui/views/face_order.hpp"
+#include "lib_gui/views/inspection/overlay_rows.hpp"
 #include "lib_model/commands/description.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_utils/log.hpp"
@@ -204,7 +204,7 @@ void SignInspectorMessages::select_messages_for_target(const lib_model::PathPoin
     std::set<SignMsgKey> selected;
     if (scope_) {
         auto model = model_.read();
-        const auto context = lib_gui::plan::inspection::build_overlay_face_context(*model, scope_->sign_key());
+        const auto context = lib_gui::views::inspection::build_overlay_face_context(*model, scope_->sign_key());
         for (const auto& face : model->sign_messages.faces_of_sign(scope_->sign_key())) {
             if (!in_scope(*scope_, face)) continue;
             const lib_model::messaging::RouteAggregationPlan* plan = nullptr;
@@ -214,9 +214,11 @@ void SignInspectorMessages::select_messages_for_target(const lib_model::PathPoin
             for (const auto& entry : model->sign_messages.entries_for_face(face)) {
                 std::optional<lib_model::messaging::RouteAggregatedMessage> matched;
                 if (plan != nullptr) {
-                    matched = lib_gui::plan::inspection::matching_aggregation_message_for_target(*entry.message, *plan, target);
+                    matched = lib_gui::views::inspection::matching_aggregation_message_for_target(*entry.message, *plan,
+                                                                                                  target);
                 }
-                if (lib_gui::plan::inspection::sign_message_points_to_target(*model, *entry.message, target, matched)) {
+                if (lib_gui::views::inspection::sign_message_points_to_target(*model, *entry.message, target,
+                                                                              matched)) {
                     selected.insert(entry.key);
                 }
             }
@@ -424,7 +426,7 @@ void SignInspectorMessages::open_new_manual_message_dialog(std::optional<SignFac
             face = *only;
         } else {
             auto model = model_.read();
-            face = reports::preferred_signface_for_sign(*model, scope_->sign_key());
+            face = views::preferred_signface_for_sign(*model, scope_->sign_key());
         }
     }
     if (!face) return;

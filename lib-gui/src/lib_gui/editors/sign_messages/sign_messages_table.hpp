@@ -29,14 +29,14 @@
 #include <vector>
 
 #include "lib_geometry/types.hpp"
-#include "lib_i18n/context.hpp"
-#include "lib_gui/editors/sign_messages/message_rows.hpp"
 #include "lib_gui/editors/sign_messages/manual_message_dialog_state.hpp"
-#include "lib_gui/plan/inspection/overlay_data.hpp"
+#include "lib_gui/editors/sign_messages/message_rows.hpp"
 #include "lib_gui/toolkit/response.hpp"
 #include "lib_gui/toolkit/sorted_table/data_source.hpp"
 #include "lib_gui/toolkit/sorted_table/sorted_table.hpp"
+#include "lib_gui/views/inspection/overlay_data.hpp"
 #include "lib_gui/views/walking_distance.hpp"
+#include "lib_i18n/context.hpp"
 #include "lib_model/bus/messenger.hpp"
 #include "lib_model/commands/model.hpp"
 #include "lib_model/commands/undoable.hpp"
@@ -269,7 +269,7 @@ private:
     struct HoverExplanation {
         SignMsgKey key;
         std::uint64_t model_revision = 0;
-        std::optional<lib_gui::plan::inspection::SignOverlayRow> row;
+        std::optional<lib_gui::views::inspection::SignOverlayRow> row;
         views::WalkingDistanceFormat distances;  // the project's units, no formatter
     };
     std::optional<HoverExplanation> explanation_;

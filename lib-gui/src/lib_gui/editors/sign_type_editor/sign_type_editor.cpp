@@ -30,18 +30,6 @@ void strong(Context& ctx, lib_i18n::MessageId id) { widgets::strong_text(ctx, i1
 
 }  // namespace
 
-SignTypeFilter signtypes_for_id_signs() { return signtypes_of_category(SignCategory::Identification); }
-
-SignTypeFilter signtypes_for_dir_nav_signs() {
-    return [](const SignType& type) {
-        return type.category == SignCategory::Navigation || type.category == SignCategory::Direction;
-    };
-}
-
-SignTypeFilter signtypes_of_category(SignCategory category) {
-    return [category](const SignType& type) { return type.category == category; };
-}
-
 SignTypeEditor::SignTypeEditor(ModelHandle model, SettingsHandle settings, MsgDispatcher& dispatcher)
     : messenger_(dispatcher.add_sender()), model_(std::move(model)), settings_(std::move(settings)) {
     scope_id_ = editors::window_id("sign_type_manager_window", &model_.read().get());

@@ -18,7 +18,6 @@
 // configurator embeds the body (`show_ui`) without the window. Main thread only.
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -63,14 +62,6 @@ struct NewSignTypeDraft {
     bool operator==(const NewSignTypeDraft&) const = default;
 };
 
-// Which sign types a selector offers.
-using SignTypeFilter = std::function<bool(const SignType&)>;
-// Identification types (a target point's new sign).
-SignTypeFilter signtypes_for_id_signs();
-// Navigation and Direction types (a decision point's new sign).
-SignTypeFilter signtypes_for_dir_nav_signs();
-SignTypeFilter signtypes_of_category(SignCategory category);
-
 class SignTypeEditor {
 public:
     // Registers the manager's messenger and selects the first type in collation order.
@@ -113,13 +104,6 @@ public:
     // The code check of the working copy (for the selected key) or of the new-type form
     // (no key), kept until the model or the code changes.
     const CodeCheck& check_code(std::optional<SignTypeKey> key, const std::string& code);
-
-    // The sign type selector of the plan's context menus: a combo of the types that
-    // pass `filter`, showing `selected` when it qualifies, else the one last shown under
-    // `id`, else the first in collation order; writes the key shown into `selected`.
-    // Draws nothing when no type qualifies.
-    static void ui_signtype_combo(Context& ctx, Id id, const ModelHandle& model, std::optional<SignTypeKey>& selected,
-                                  const SignTypeFilter& filter);
 
     // The details form over a working copy (details.cpp): sets `changed` on every edit
     // that changes the copy.

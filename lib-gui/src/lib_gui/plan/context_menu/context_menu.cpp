@@ -11,7 +11,6 @@
 
 #include <fmt/format.h>
 
-#include "lib_gui/editors/sign_type_editor/sign_type_editor.hpp"
 #include "lib_gui/plan/context_menu/menu_layout.hpp"
 #include "lib_gui/plan/painter/plan_labels.hpp"
 #include "lib_gui/plan/viewport/level_viewport.hpp"
@@ -24,6 +23,7 @@
 #include "lib_gui/toolkit/widgets/numeric_input.hpp"
 #include "lib_gui/toolkit/widgets/shown_angle.hpp"
 #include "lib_gui/toolkit/window_order.hpp"
+#include "lib_gui/views/sign_type_selector.hpp"
 #include "lib_model/bus/msg.hpp"
 #include "lib_model/commands/level.hpp"
 #include "lib_model/commands/path_segment.hpp"
@@ -266,9 +266,9 @@ void show_sign_cm(Context& ctx, LevelViewport& viewport, const lib_model::SignKe
             menu_label(ctx, "context-point-sign-type");
             ImGui::TableNextColumn();
             std::optional<lib_model::SignTypeKey> chosen = copy->sign_type;
-            editors::sign_type_editor::SignTypeEditor::ui_signtype_combo(
+            views::ui_signtype_combo(
                 ctx, Id::from_text(fmt::format("sn_cm_stk_id_{}_{}", viewport.id(), key)), viewport.model(), chosen,
-                editors::sign_type_editor::signtypes_of_category(copy->category));
+                views::signtypes_of_category(copy->category));
             note_menu_control(ctx, menu_look.panel_id_text, "context-point-sign-type");
             if (chosen && *chosen != copy->sign_type) {
                 pending = SignCmd{SignCmd::SignSetType{key, copy->sign_type, *chosen}};

@@ -11,7 +11,6 @@
 
 #include <fmt/format.h>
 
-#include "lib_gui/editors/sign_type_editor/sign_type_editor.hpp"
 #include "lib_gui/plan/context_menu/context_menu.hpp"
 #include "lib_gui/plan/context_menu/menu_layout.hpp"
 #include "lib_gui/plan/context_menu/pathpoint_menu_logic.hpp"
@@ -24,6 +23,7 @@
 #include "lib_gui/toolkit/widgets/hover_text.hpp"
 #include "lib_gui/toolkit/widgets/text_field.hpp"
 #include "lib_gui/views/destination_selector.hpp"
+#include "lib_gui/views/sign_type_selector.hpp"
 #include "lib_model/bus/msg.hpp"
 #include "lib_model/debug_text.hpp"
 #include "lib_model/model/model.hpp"
@@ -214,10 +214,9 @@ void show_pp_cm(Context& ctx, LevelViewport& viewport, lib_model::graph::NodeInd
             pp_label(ctx, "context-point-sign-type");
             const bool target = stored->kind == PathPointKind::TargetPoint;
             std::optional<lib_model::SignTypeKey> chosen;
-            editors::sign_type_editor::SignTypeEditor::ui_signtype_combo(
+            views::ui_signtype_combo(
                 ctx, Id::from_text(target ? "pp_cm_tp_stk_id" : "pp_cm_dp_stk_id"), viewport.model(), chosen,
-                target ? editors::sign_type_editor::signtypes_for_id_signs()
-                       : editors::sign_type_editor::signtypes_for_dir_nav_signs());
+                target ? views::signtypes_for_id_signs() : views::signtypes_for_dir_nav_signs());
             note_menu_control(ctx, panel, "context-point-sign-type");
             if (chosen) {
                 ImGui::SameLine(0.0f, 10.0f);

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "lib_gui/editors/floating_window.hpp"
 #include "lib_gui/plan/viewport/level_viewport.hpp"
 #include "lib_gui/toolkit/context.hpp"
+#include "lib_gui/toolkit/frame_marks.hpp"
 #include "lib_gui/toolkit/keys.hpp"
 #include "lib_model/bus/msg.hpp"
 #include "lib_model/model/model.hpp"
@@ -63,7 +63,7 @@ void DestinationDragController::end_session(const DockLevelViews& views) {
 bool DestinationDragController::handle_destination_drag_shortcuts(Context& ctx, const DockLevelViews& views) {
     if (!session_) return false;
     if (!consume_key(ctx, Modifiers::none(), Key::Escape)) return false;
-    lib_gui::editors::suppress_floating_window_escape(ctx);
+    lib_gui::suppress_floating_window_escape(ctx);
     cancel_destination_drag(views);
     return true;
 }

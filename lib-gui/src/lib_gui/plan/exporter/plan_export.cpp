@@ -16,9 +16,9 @@
 #include "lib_gui/plan/exporter/svg_document.hpp"
 #include "lib_gui/plan/exporter/svg_symbols.hpp"
 #include "lib_gui/plan/painter/point_shapes.hpp"
-#include "lib_gui/reports/fonts.hpp"
 #include "lib_gui/toolkit/fonts/fallback_font.hpp"
 #include "lib_gui/views/destination_display.hpp"
+#include "lib_gui/views/export_fonts.hpp"
 #include "lib_gui/views/fallback_fonts.hpp"
 #include "lib_i18n/catalogues.hpp"
 #include "lib_model/model/model.hpp"
@@ -73,7 +73,7 @@ lib_utils::Result<PlanDrawing> prepare_plan_drawing(const lib_model::level::leve
                                    static_cast<float>(out.raster->height) / rh);
     } else if (const auto* svg = image.get_if<lib_model::level::drawing::Svg>()) {
         const auto bytes = lib_utils::as_span(svg->svg);
-        if (auto checked = reports::validate_drawing(bytes); !checked) return std::unexpected(checked.error());
+        if (auto checked = views::validate_drawing(bytes); !checked) return std::unexpected(checked.error());
         auto cleaned = lib_utils::image::clean_svg_drawing(bytes, kDrawingIdPrefix);
         if (!cleaned) return std::unexpected(cleaned.error());
         out.scale = plan_first_min(static_cast<float>(cleaned->size.width) / rw,
@@ -176,7 +176,7 @@ lib_utils::Result<PlanDocument> build_plan_document(const PlanSource& source, co
     const float base_size = std::min(wd, hd) * settings_guard->project.base_size_factor;
     SvgContext ctx = build_svg_context_with_base_size(*settings_guard, base_size);
     const auto fallback = lib_gui::views::toolkit_fonts(model.universal_font_order);
-    ctx.font_family = reports::family_stack(texts.language(), fallback);
+    ctx.font_family = views::family_stack(texts.language(), fallback);
 
     PlanLayerInput input{model, source.level, options.settings, ctx, mapping, texts};
     auto status = append_plan_layers(root.children, input);

@@ -11,8 +11,8 @@
 #include "lib_gui/plan/exporter/point_label.hpp"
 #include "lib_gui/plan/exporter/sign_label.hpp"
 #include "lib_gui/plan/painter/point_shapes.hpp"
-#include "lib_gui/reports/fonts.hpp"
 #include "lib_gui/views/destination_display.hpp"
+#include "lib_gui/views/export_fonts.hpp"
 #include "lib_model/model/model.hpp"
 
 namespace lib_gui::plan::exporter {
@@ -131,7 +131,7 @@ lib_utils::Status append_plan_signs(std::vector<SvgElement>& children, const Pla
         std::span<const LabelSpec> names;
         if (auto found = face_names.find(sign->id.stk); found != face_names.end()) names = found->second;
         for (const LabelSpec& name : names) {
-            if (auto checked = reports::validate_text(name.text); !checked) return checked;
+            if (auto checked = views::validate_text(name.text); !checked) return checked;
         }
         add_sign_placement(children, sign_type_symbol_id(sign->id.stk), position, sign->rot, names, color, ctx);
 
@@ -143,7 +143,7 @@ lib_utils::Status append_plan_signs(std::vector<SvgElement>& children, const Pla
             if (!unknown) return std::unexpected(unknown.error().to_error());
             code = std::move(*unknown);
         }
-        if (auto checked = reports::validate_text(code); !checked) return checked;
+        if (auto checked = views::validate_text(code); !checked) return checked;
         const BadgeRect rect =
             sign_badge_rect(position, sign->label_rayon, svg_char_count(code), type->face_configuration, ctx);
         add_sign_label(children, rect, code, color, ctx.font_family, position, ctx.sign_label_font_size);
@@ -169,7 +169,7 @@ lib_utils::Status append_plan_points(std::vector<SvgElement>& children, const Pl
         } else {
             text = painter::pathpoint_number_label(point->idx);
         }
-        if (auto checked = reports::validate_text(text); !checked) return checked;
+        if (auto checked = views::validate_text(text); !checked) return checked;
         add_point_label(children, p, point_label_geometry(point->label_rayon, svg_char_count(text), ctx), text,
                         *style.color, ctx);
     }

@@ -5,9 +5,9 @@
 
 #include <fmt/format.h>
 
-#include "lib_gui/editors/sign_type_editor/sign_face_editor/sign_face_editor.hpp"
 #include "lib_gui/toolkit/context.hpp"
 #include "lib_gui/toolkit/icons.hpp"
+#include "lib_gui/views/direction_cells.hpp"
 #include "lib_utils/text.hpp"
 
 namespace lib_gui::plan::painter {
@@ -50,7 +50,8 @@ bool inspection_contains(const Rect& rect, const std::optional<Pos2>& pointer) {
            pointer->y <= rect.max.y;
 }
 
-SignMessageRowLayout layout_inspection_row(Context* ctx, const inspection::SignOverlayRow& row, const InspectionLabelStyle& style) {
+SignMessageRowLayout layout_inspection_row(Context* ctx, const views::inspection::SignOverlayRow& row,
+                                           const InspectionLabelStyle& style) {
     const auto& m = style.metrics;
     SignMessageRowLayout layout;
     layout.row = row;
@@ -116,9 +117,9 @@ void paint_inspection_sections(Context* ctx, ShapeSink& sink, const std::vector<
     }
 }
 
-std::vector<SignSectionLayout> layout_inspection_sections(Context* ctx,
-                                                          const std::vector<inspection::SignOverlayFaceSection>& sections,
-                                                          const InspectionLabelStyle& style) {
+std::vector<SignSectionLayout> layout_inspection_sections(
+    Context* ctx, const std::vector<views::inspection::SignOverlayFaceSection>& sections,
+    const InspectionLabelStyle& style) {
     std::vector<SignSectionLayout> layouts;
     layouts.reserve(sections.size());
     for (const auto& section : sections) layouts.push_back(layout_sign_section(ctx, section, style, sections.size() > 1));
@@ -169,12 +170,14 @@ std::string inspection_distance_text(float distance, const views::WalkingDistanc
     return views::walking_distance_text(distance, label);
 }
 
-std::string_view inspection_eye_icon(const inspection::SignOverlayRow& row) { return row.selected ? "eye" : "eye-off"; }
+std::string_view inspection_eye_icon(const views::inspection::SignOverlayRow& row) {
+    return row.selected ? "eye" : "eye-off";
+}
 
-std::string_view inspection_direction_icon(const inspection::SignOverlayRow& row) {
+std::string_view inspection_direction_icon(const views::inspection::SignOverlayRow& row) {
     if (row.fingerpost) return "arrow-square-fingerpost";
     if (!row.direction_icon) return "dice-1";
-    return lib_gui::editors::sign_type_editor::sign_face_editor::direction_icon_name(*row.direction_icon);
+    return lib_gui::views::direction_icon_name(*row.direction_icon);
 }
 
 std::pair<Rect, Pos2> overlay_label_rect(Pos2 anchor, Vec2 offset, float width, float height) {
@@ -191,7 +194,7 @@ std::pair<Rect, Pos2> overlay_label_rect(Pos2 anchor, Vec2 offset, float width, 
     return {rect, end};
 }
 
-SignSectionLayout layout_sign_section(Context* ctx, const inspection::SignOverlayFaceSection& section,
+SignSectionLayout layout_sign_section(Context* ctx, const views::inspection::SignOverlayFaceSection& section,
                                       const InspectionLabelStyle& style, bool show_title) {
     const auto& m = style.metrics;
     SignSectionLayout layout;
@@ -219,8 +222,9 @@ SignSectionLayout layout_sign_section(Context* ctx, const inspection::SignOverla
 }
 
 InspectionLabelReport paint_sign_inspection_label(Context* ctx, ShapeSink& sink, std::optional<Pos2> pointer,
-                                                  const inspection::SignOverlayData& data, InspectionLabelPlace place,
-                                                  const InspectionLabelStyle& style, const Visuals& visuals) {
+                                                  const views::inspection::SignOverlayData& data,
+                                                  InspectionLabelPlace place, const InspectionLabelStyle& style,
+                                                  const Visuals& visuals) {
     const auto& m = style.metrics;
     const LabelContent title = inspection_plain_text(ctx, data.title, m.c, m.text_color);
     const LabelContent hint = inspection_plain_text(ctx, kInspectionPinHint, m.small_size, m.weak_color);
@@ -258,7 +262,7 @@ InspectionLabelReport paint_sign_inspection_label(Context* ctx, ShapeSink& sink,
 }
 
 InspectionLabelReport paint_target_inspection_label(Context* ctx, ShapeSink& sink, std::optional<Pos2> pointer,
-                                                    const inspection::TargetMessageOverlaySignData& data,
+                                                    const views::inspection::TargetMessageOverlaySignData& data,
                                                     InspectionLabelPlace place, const InspectionLabelStyle& style) {
     const auto& m = style.metrics;
     const LabelContent title = inspection_plain_text(ctx, data.title, m.c, m.text_color);

@@ -22,11 +22,11 @@
 #include <vector>
 
 #include "lib_geometry/types.hpp"
-#include "lib_gui/plan/inspection/overlay_data.hpp"
 #include "lib_gui/plan/painter/plan_labels.hpp"
 #include "lib_gui/plan/painter/shape_sink.hpp"
 #include "lib_gui/toolkit/fonts/fallback_font.hpp"
 #include "lib_gui/toolkit/theme.hpp"
+#include "lib_gui/views/inspection/overlay_data.hpp"
 #include "lib_gui/views/walking_distance.hpp"
 
 namespace lib_gui::plan::painter {
@@ -65,8 +65,8 @@ std::string inspection_row_text(std::string_view display_text);
 std::string inspection_distance_text(float distance, const views::WalkingDistanceFormat& distances);
 // The icon names of a row: "eye" or "eye-off"; the fingerpost arrow on a fingerpost
 // sign, else the arrow of its direction icon, else "dice-1".
-std::string_view inspection_eye_icon(const inspection::SignOverlayRow& row);
-std::string_view inspection_direction_icon(const inspection::SignOverlayRow& row);
+std::string_view inspection_eye_icon(const views::inspection::SignOverlayRow& row);
+std::string_view inspection_direction_icon(const views::inspection::SignOverlayRow& row);
 
 // The label's rectangle and the connector's end: the rectangle starts at anchor +
 // offset and extends along the offset's direction ((1, 1) for a zero offset); the end
@@ -76,7 +76,7 @@ std::pair<lib_geometry::Rect, lib_geometry::Pos2> overlay_label_rect(lib_geometr
                                                                     float height);
 
 struct SignMessageRowLayout {
-    inspection::SignOverlayRow row;
+    views::inspection::SignOverlayRow row;
     std::string_view eye_icon;
     std::string_view direction_icon;
     LabelContent distance;
@@ -101,13 +101,13 @@ struct InspectionLabelStyle {
     std::span<const fonts::UniversalFallbackFont> fonts;
 };
 
-SignSectionLayout layout_sign_section(Context* ctx, const inspection::SignOverlayFaceSection& section,
+SignSectionLayout layout_sign_section(Context* ctx, const views::inspection::SignOverlayFaceSection& section,
                                       const InspectionLabelStyle& style, bool show_title);
 
 // What a painted label reports: whether the pointer is over it, and a copy of the row
 // it is over.
 struct InspectionLabelReport {
-    std::optional<inspection::SignOverlayRow> hovered_row;
+    std::optional<views::inspection::SignOverlayRow> hovered_row;
     bool hovered = false;
 };
 
@@ -120,12 +120,13 @@ struct InspectionLabelPlace {
 // The inspected sign's label (header with code and hint, a section per face, shadow).
 InspectionLabelReport paint_sign_inspection_label(Context* ctx, ShapeSink& sink,
                                                   std::optional<lib_geometry::Pos2> pointer,
-                                                  const inspection::SignOverlayData& data, InspectionLabelPlace place,
-                                                  const InspectionLabelStyle& style, const Visuals& visuals);
+                                                  const views::inspection::SignOverlayData& data,
+                                                  InspectionLabelPlace place, const InspectionLabelStyle& style,
+                                                  const Visuals& visuals);
 // One sign's label in the target overlay (its code, then its sections; no shadow).
 InspectionLabelReport paint_target_inspection_label(Context* ctx, ShapeSink& sink,
                                                     std::optional<lib_geometry::Pos2> pointer,
-                                                    const inspection::TargetMessageOverlaySignData& data,
+                                                    const views::inspection::TargetMessageOverlaySignData& data,
                                                     InspectionLabelPlace place, const InspectionLabelStyle& style);
 
 }  // namespace lib_gui::plan::painter

@@ -250,7 +250,7 @@ lib_utils::Status PathnetDrawer::draw_signs() {
                 entry.kind = PendingInspectionOverlay::Kind::Target;
                 entry.sign = key;
                 entry.target = target_overlay->target;
-                entry.target_data = std::shared_ptr<const inspection::TargetMessageOverlaySignData>(
+                entry.target_data = std::shared_ptr<const views::inspection::TargetMessageOverlaySignData>(
                     target_overlay, &target_overlay->signs[in_target->second]);
                 entry.anchor = screen;
                 entry.offset = offset;
@@ -382,10 +382,10 @@ void PathnetDrawer::draw_inspection_overlays() {
         }
     }
 
-    std::vector<const inspection::SignOverlayRow*> highlighted;
+    std::vector<const views::inspection::SignOverlayRow*> highlighted;
     if (sign_report && sign_report->hovered_row) highlighted.push_back(&*sign_report->hovered_row);
     if (target_report && target_report->hovered_row) highlighted.push_back(&*target_report->hovered_row);
-    std::optional<inspection::SignOverlayRow> external;
+    std::optional<views::inspection::SignOverlayRow> external;
     if (highlighted.empty()) {
         external = view_.externally_hovered_sign_row();
         if (external) highlighted.push_back(&*external);

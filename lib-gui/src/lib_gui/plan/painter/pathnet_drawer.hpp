@@ -53,9 +53,9 @@ struct PendingInspectionOverlay {
     Kind kind = Kind::Sign;
     lib_model::SignKey sign;
     std::optional<lib_model::PathPointId> target;
-    std::optional<inspection::SignOverlayData> sign_data;
+    std::optional<views::inspection::SignOverlayData> sign_data;
     // A sign of the view's target overlay, sharing (not copying) the view's data.
-    std::shared_ptr<const inspection::TargetMessageOverlaySignData> target_data;
+    std::shared_ptr<const views::inspection::TargetMessageOverlaySignData> target_data;
     lib_geometry::Pos2 anchor;
     lib_geometry::Vec2 offset;
     float font_size = 0.0f;

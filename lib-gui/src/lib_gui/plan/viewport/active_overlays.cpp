@@ -3,25 +3,25 @@
 // and the end of an unpinned overlay once the painter reports that neither its item
 // nor its label holds the pointer.
 
-#include "lib_gui/plan/inspection/overlay_rows.hpp"
 #include "lib_gui/plan/viewport/level_viewport.hpp"
+#include "lib_gui/views/inspection/overlay_rows.hpp"
 #include "lib_model/model/model.hpp"
 
 namespace lib_gui::plan::viewport {
 
-std::optional<inspection::SignOverlayData> LevelViewport::active_sign_overlay_data() {
+std::optional<views::inspection::SignOverlayData> LevelViewport::active_sign_overlay_data() {
     const auto& active = inspection.active_inspection_overlay;
     if (inspection.inspection_suppressed || !active) return std::nullopt;
     const auto* sign = active->target.get_if<InspectionTarget::Sign>();
     if (sign == nullptr) return std::nullopt;
     const SignKey key = sign->sign;
     // Cached per model revision (overlay_state/overlay_caches.hpp).
-    std::optional<inspection::SignOverlayData> data = overlays_.sign(key);
+    std::optional<views::inspection::SignOverlayData> data = overlays_.sign(key);
     if (!data && active && !active->pinned) inspection.close_sign_overlay();
     return data;
 }
 
-std::shared_ptr<const inspection::TargetMessageOverlayData> LevelViewport::active_target_message_overlay_data() {
+std::shared_ptr<const views::inspection::TargetMessageOverlayData> LevelViewport::active_target_message_overlay_data() {
     const auto& active = inspection.active_inspection_overlay;
     if (inspection.inspection_suppressed || !active) return nullptr;
     const auto* target = active->target.get_if<InspectionTarget::TargetMessages>();

@@ -45,14 +45,14 @@
 #include "lib_gui/plan/viewport/input/drag_previews.hpp"
 #include "lib_gui/plan/viewport/input/frame_input.hpp"
 #include "lib_gui/plan/viewport/input/input_modes.hpp"
-#include "lib_gui/plan/viewport/sign_windows/sign_windows.hpp"
 #include "lib_gui/plan/viewport/interaction_state.hpp"
-#include "lib_gui/plan/viewport/overlay_state/overlay_state.hpp"
 #include "lib_gui/plan/viewport/overlay_state/overlay_caches.hpp"
+#include "lib_gui/plan/viewport/overlay_state/overlay_state.hpp"
 #include "lib_gui/plan/viewport/selection/layout.hpp"
 #include "lib_gui/plan/viewport/selection/paste_follow.hpp"
 #include "lib_gui/plan/viewport/selection/plan_clipboard.hpp"
 #include "lib_gui/plan/viewport/selection/selection.hpp"
+#include "lib_gui/plan/viewport/sign_windows/sign_windows.hpp"
 #include "lib_gui/plan/viewport/view_transform.hpp"
 #include "lib_gui/toolkit/color.hpp"
 #include "lib_gui/toolkit/id.hpp"
@@ -378,18 +378,19 @@ public:
     float model_to_screen_angle(float angle) const override { return ViewTransform::model_to_screen_angle(angle); }
     lib_utils::Uuid id() const override { return id_; }
     DrawableStateMap& drawable_states_mut() override { return drawable_states_; }
-    std::optional<inspection::SignOverlayData> active_sign_overlay_data() override;
+    std::optional<views::inspection::SignOverlayData> active_sign_overlay_data() override;
     void finalize_sign_overlay_frame(const SignKey& sign, bool label_engaged, bool label_held) override;
-    std::shared_ptr<const inspection::TargetMessageOverlayData> active_target_message_overlay_data() override;
+    std::shared_ptr<const views::inspection::TargetMessageOverlayData> active_target_message_overlay_data() override;
     void finalize_target_message_overlay_frame(const PathPointId& target, bool label_engaged,
                                                bool label_held) override;
     // The row hovered in this level's inspector windows (drawn after the plan: it is
     // highlighted from the next frame, under the inspection labels), else the message
     // hovered in another view.
-    std::optional<inspection::SignOverlayRow> externally_hovered_sign_row() const override {
+    std::optional<views::inspection::SignOverlayRow> externally_hovered_sign_row() const override {
         return inspector_hovered_row_ ? inspector_hovered_row_ : externally_hovered_sign_row_;
     }
-    void paint_sign_overlay_row_highlight(Painter& painter, const inspection::SignOverlayRow& row, float base_shape_size) override;
+    void paint_sign_overlay_row_highlight(Painter& painter, const views::inspection::SignOverlayRow& row,
+                                          float base_shape_size) override;
 
     // --- State ---------------------------------------------------------------------------
 
@@ -480,12 +481,12 @@ private:
     std::shared_ptr<LevelItemIndex> items_ = std::make_shared<LevelItemIndex>();
     std::unique_ptr<PlanPainter> painter_;
 
-    std::optional<inspection::SignOverlayRow> externally_hovered_sign_row_;
+    std::optional<views::inspection::SignOverlayRow> externally_hovered_sign_row_;
     // Whether the toolkit's theme was dark in the latest frame (the highlight colours).
     bool dark_theme_ = false;
     std::set<PathPointId> sign_message_hover_targets_;
     // The row hovered in this level's inspector windows in the latest frame.
-    std::optional<inspection::SignOverlayRow> inspector_hovered_row_;
+    std::optional<views::inspection::SignOverlayRow> inspector_hovered_row_;
     std::set<lib_model::DestinationGroupId> sign_message_hover_destination_groups_;
     std::vector<PointPulse> destination_drag_pulses_;
     std::vector<SignPulse> destination_sign_pulses_;

@@ -21,6 +21,7 @@
 #include "lib_gui/toolkit/widgets/numeric_input.hpp"
 #include "lib_gui/toolkit/widgets/shown_angle.hpp"
 #include "lib_gui/toolkit/widgets/strong_text.hpp"
+#include "lib_gui/views/direction_cells.hpp"
 #include "lib_i18n/args.hpp"
 #include "lib_i18n/formatting.hpp"
 
@@ -28,7 +29,6 @@ namespace lib_gui::editors::sign_type_editor::sign_face_editor {
 namespace {
 
 using lib_i18n::numeric::NumericFormat;
-using lib_model::message_sorting::DirectionIcon;
 using widgets::NumericInput;
 
 constexpr float kRotationPi = std::numbers::pi_v<float>;
@@ -120,26 +120,6 @@ void cancel_field(Context& ctx, Id field) {
 }
 
 }  // namespace
-
-std::string_view direction_icon_name(DirectionIcon icon) {
-    switch (icon) {
-        case DirectionIcon::ArrowUp: return "arrow-square-up";
-        case DirectionIcon::ArrowDown: return "arrow-square-down";
-        case DirectionIcon::ArrowLeft: return "arrow-square-left";
-        case DirectionIcon::ArrowRight: return "arrow-square-right";
-        case DirectionIcon::ArrowUpLeft: return "arrow-square-up-left";
-        case DirectionIcon::ArrowUpRight: return "arrow-square-up-right";
-        case DirectionIcon::ArrowDownLeft: return "arrow-square-down-left";
-        case DirectionIcon::ArrowDownRight: return "arrow-square-down-right";
-        case DirectionIcon::ArrowForwardThenRight: return "arrow-forward-then-right";
-        case DirectionIcon::ArrowForwardThenLeft: return "arrow-forward-then-left";
-        case DirectionIcon::ArrowRightThenForward: return "arrow-right-then-forward";
-        case DirectionIcon::ArrowLeftThenForward: return "arrow-left-then-forward";
-        case DirectionIcon::ArrowTurnAroundClockwise: return "arrow-turn-around-clockwise";
-        case DirectionIcon::ArrowTurnAroundCounterClockwise: return "arrow-turn-around-counter-clockwise";
-    }
-    return "arrow-square-up";
-}
 
 void SignFaceEditor::show(Context& ctx, SignType& sign_type, const std::vector<DirectionPresentation>& directions,
                           bool& changed) {
@@ -420,7 +400,7 @@ void ui_acceptable_directions(Context& ctx, SignTypeFace& face, const std::vecto
                     changed = true;
                 }
                 ImGui::SameLine();
-                (void)paint_icon_with_tint(ctx, icon(direction_icon_name(entry.icon)), tint);
+                (void)paint_icon_with_tint(ctx, icon(views::direction_icon_name(entry.icon)), tint);
                 ImGui::SameLine();
                 text(ctx, direction_label(entry.direction));
                 ImGui::PopID();

@@ -26,9 +26,6 @@ namespace lib_gui::editors::sign_type_editor::sign_face_editor {
 
 using lib_model::message_sorting::DirectionPresentation;
 
-// The icon address name of a direction icon ("arrow-square-up", …).
-std::string_view direction_icon_name(lib_model::message_sorting::DirectionIcon icon);
-
 class SignFaceEditor {
 public:
     std::optional<std::size_t> selected_face;

@@ -8,6 +8,7 @@
 #include "lib_gui/plan/viewport/overlay_state/overlay_state.hpp"
 #include "lib_gui/plan/viewport/selection/selection.hpp"
 #include "lib_gui/toolkit/context.hpp"
+#include "lib_gui/toolkit/frame_marks.hpp"
 #include "lib_gui/toolkit/keys.hpp"
 #include "lib_gui/views/keyboard_router.hpp"
 #include "lib_model/bus/msg.hpp"
@@ -17,11 +18,6 @@ namespace lib_gui::plan::viewport {
 namespace {
 
 using lib_model::messenger::Msg;
-
-// Floating editor windows leave this frame's Escape alone: it was the plan's.
-void suppress_floating_window_escape(Context& ctx, std::uint64_t frame) {
-    ctx.memory().insert(Id::from_text("floating_window_escape_suppressed_frame"), frame);
-}
 
 bool take_escape(Context& ctx, const FrameInput& input) {
     if (!input.escape_pressed || key_used(ctx, Key::Escape)) return false;
@@ -259,14 +255,14 @@ void InputModes::handle_escape(Context& ctx, ModeHost& host, const FrameInput& i
     if (!scope || (*scope != plan && *scope != inspector)) return;
     if (mode && mode->is<UiMode::ContextMenu>()) {
         if (take_escape(ctx, input)) {
-            suppress_floating_window_escape(ctx, input.frame);
+            suppress_floating_window_escape(ctx);  // the plan's Escape: no floating window closes on it
             change(ctx, host, std::nullopt);
         }
         return;
     }
     if (host.close_focused_inspector(ctx, input)) return;
     if ((mode || !host.selection().empty()) && take_escape(ctx, input)) {
-        suppress_floating_window_escape(ctx, input.frame);
+        suppress_floating_window_escape(ctx);
         host.clear_selection(true);
         if (mode) change(ctx, host, std::nullopt);
     }

@@ -10,9 +10,9 @@
 #include <memory>
 #include <optional>
 
-#include "lib_gui/plan/inspection/overlay_data.hpp"
 #include "lib_gui/plan/viewport/overlay_state/target_overlay_builds.hpp"
 #include "lib_gui/toolkit/repaint.hpp"
+#include "lib_gui/views/inspection/overlay_data.hpp"
 #include "lib_model/commands/undoable.hpp"
 #include "lib_model/keys.hpp"
 
@@ -25,20 +25,20 @@ public:
     // The target overlay's data with the pin `pinned` (none: it cannot be built), built
     // here unless the model is unchanged since the cached one of the same target (a
     // change of the pin alone costs one copy).
-    std::shared_ptr<const inspection::TargetMessageOverlayData> target(const lib_model::PathPointId& target,
-                                                                       bool pinned);
+    std::shared_ptr<const views::inspection::TargetMessageOverlayData> target(const lib_model::PathPointId& target,
+                                                                              bool pinned);
     // What a frame shows of the target overlay: the cached data when current; else,
     // while it is built off the frame, the cached data of the same target built from an
     // earlier model, or none, with `building` set. Built in the frame when building off
     // the frame is switched off.
     struct ForFrame {
-        std::shared_ptr<const inspection::TargetMessageOverlayData> data;
+        std::shared_ptr<const views::inspection::TargetMessageOverlayData> data;
         bool building = false;
     };
     ForFrame target_for_frame(const lib_model::PathPointId& target, bool pinned);
     // The sign overlay's data, rebuilt only when the model changed or another sign is
     // asked for.
-    std::optional<inspection::SignOverlayData> sign(const lib_model::SignKey& sign);
+    std::optional<views::inspection::SignOverlayData> sign(const lib_model::SignKey& sign);
 
     // The toolkit's repaint handle, for builds that end between frames (the frame hands
     // it over).
@@ -57,15 +57,15 @@ private:
         lib_model::PathPointId target;
         bool pinned = false;
         std::uint64_t revision = 0;
-        std::shared_ptr<const inspection::TargetMessageOverlayData> data;
+        std::shared_ptr<const views::inspection::TargetMessageOverlayData> data;
     };
     struct SignCache {
         lib_model::SignKey sign;
         std::uint64_t revision = 0;
-        std::optional<inspection::SignOverlayData> data;
+        std::optional<views::inspection::SignOverlayData> data;
     };
     // The cache's data with the pin asked for (one copy when the pin changed).
-    std::shared_ptr<const inspection::TargetMessageOverlayData> pinned_target(bool pinned);
+    std::shared_ptr<const views::inspection::TargetMessageOverlayData> pinned_target(bool pinned);
     // Installs a build finished off the frame.
     void install(BuiltTargetOverlay built);
 

@@ -4,10 +4,10 @@
 // active_overlays.cpp).
 #include <algorithm>
 
-#include "lib_gui/plan/inspection/overlay_rows.hpp"
 #include "lib_gui/plan/viewport/level_viewport.hpp"
 #include "lib_gui/plan/viewport/overlay_state/hover_targets.hpp"
 #include "lib_gui/plan/viewport/overlay_state/route_highlight.hpp"
+#include "lib_gui/views/inspection/overlay_rows.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_utils/overloaded.hpp"
 
@@ -60,7 +60,7 @@ void LevelViewport::set_externally_hovered_message(const std::optional<lib_model
     if (key) {
         const auto model = model_.read();
         if (const auto* message = model->sign_messages.find(*key)) {
-            externally_hovered_sign_row_ = inspection::build_sign_overlay_row(*model, *message);
+            externally_hovered_sign_row_ = views::inspection::build_sign_overlay_row(*model, *message);
             auto [targets, groups] = sign_message_hover_targets_for_level(*model, level_, *message);
             sign_message_hover_targets_ = std::move(targets);
             sign_message_hover_destination_groups_ = std::move(groups);
@@ -87,7 +87,8 @@ std::optional<std::vector<Pos2>> LevelViewport::overlay_path_screen_points(std::
     return points;
 }
 
-void LevelViewport::paint_sign_overlay_row_highlight(Painter& painter, const inspection::SignOverlayRow& row, float base_shape_size) {
+void LevelViewport::paint_sign_overlay_row_highlight(Painter& painter, const views::inspection::SignOverlayRow& row,
+                                                     float base_shape_size) {
     if (row.path) {
         if (auto points = overlay_path_screen_points(*row.path)) {
             const RouteHighlightStrokes strokes = route_highlight_strokes(row.selected, base_shape_size, dark_theme_);

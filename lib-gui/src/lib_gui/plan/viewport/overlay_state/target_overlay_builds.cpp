@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "lib_gui/plan/inspection/overlay_rows.hpp"
+#include "lib_gui/views/inspection/overlay_rows.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_utils/fatal.hpp"
 
@@ -20,7 +20,7 @@ void run_overlay_build_thread_in_background() {
 
 std::size_t TargetOverlayBuilds::default_threads() {
     // One thread fewer than a build in the frame takes: the frames go on meanwhile.
-    return std::max<std::size_t>(inspection::target_message_overlay_threads(), 2) - 1;
+    return std::max<std::size_t>(views::inspection::target_message_overlay_threads(), 2) - 1;
 }
 
 void TargetOverlayBuilds::request(const lib_model::commands::ModelHandle& model, const lib_model::LevelKey& level,
@@ -54,9 +54,12 @@ void TargetOverlayBuilds::start(Request request) {
             const auto model = request.model.read();
             // Under the read lock the revision is the one of what is read.
             finished.built.revision = request.model.revision();
-            auto data = inspection::build_target_message_overlay_data(*model, request.level, request.target,
-                                                                      request.pinned, threads);
-            if (data) finished.built.data = std::make_shared<const inspection::TargetMessageOverlayData>(std::move(*data));
+            auto data = views::inspection::build_target_message_overlay_data(*model, request.level, request.target,
+                                                                             request.pinned, threads);
+            if (data) {
+                finished.built.data =
+                    std::make_shared<const views::inspection::TargetMessageOverlayData>(std::move(*data));
+            }
         }
         (void)sender.send(std::move(finished));
         if (request.repaint) request.repaint->request();

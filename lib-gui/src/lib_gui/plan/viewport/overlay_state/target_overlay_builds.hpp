@@ -17,8 +17,8 @@
 #include <optional>
 #include <utility>
 
-#include "lib_gui/plan/inspection/overlay_data.hpp"
 #include "lib_gui/toolkit/repaint.hpp"
+#include "lib_gui/views/inspection/overlay_data.hpp"
 #include "lib_model/commands/undoable.hpp"
 #include "lib_model/keys.hpp"
 #include "lib_utils/channel.hpp"
@@ -38,7 +38,7 @@ void run_overlay_build_thread_in_background();
 struct BuiltTargetOverlay {
     lib_model::PathPointId target;
     std::uint64_t revision = 0;
-    std::shared_ptr<const inspection::TargetMessageOverlayData> data;
+    std::shared_ptr<const views::inspection::TargetMessageOverlayData> data;
 };
 
 class TargetOverlayBuilds {

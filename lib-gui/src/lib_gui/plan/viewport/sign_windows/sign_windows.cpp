@@ -9,15 +9,15 @@
 
 #include <fmt/format.h>
 
-#include "lib_gui/editors/floating_window.hpp"
-#include "lib_gui/plan/inspection/overlay_rows.hpp"
-#include "lib_gui/plan/viewport/sign_windows/sign_windows.hpp"
 #include "lib_gui/plan/viewport/level_viewport.hpp"
 #include "lib_gui/plan/viewport/overlay_state/hover_targets.hpp"
+#include "lib_gui/plan/viewport/sign_windows/sign_windows.hpp"
 #include "lib_gui/toolkit/context.hpp"
+#include "lib_gui/toolkit/frame_marks.hpp"
 #include "lib_gui/toolkit/keys.hpp"
 #include "lib_gui/toolkit/shapes.hpp"
 #include "lib_gui/toolkit/window_order.hpp"
+#include "lib_gui/views/inspection/overlay_rows.hpp"
 #include "lib_gui/views/keyboard_router.hpp"
 #include "lib_model/model/model.hpp"
 
@@ -149,8 +149,10 @@ void LevelViewport::show_sign_inspector_windows(Context& ctx) {
     if (inspectors_.hovered_message() != before) ctx.request_repaint();
 }
 
-std::optional<inspection::SignOverlayRow> SignInspectorWindows::show(Context& ctx, const PathnetGeometryContext& view,
-                                                                     const lib_utils::Uuid& viewport, const Rect& plan) {
+std::optional<views::inspection::SignOverlayRow> SignInspectorWindows::show(Context& ctx,
+                                                                            const PathnetGeometryContext& view,
+                                                                            const lib_utils::Uuid& viewport,
+                                                                            const Rect& plan) {
     if (windows_.empty()) {
         hover_targets_.clear();
         hover_groups_.clear();
@@ -167,7 +169,7 @@ std::optional<inspection::SignOverlayRow> SignInspectorWindows::show(Context& ct
     std::set<SignKey> close_marks;
     std::set<PathPointId> hover_targets;
     std::set<lib_model::DestinationGroupId> hover_groups;
-    std::optional<inspection::SignOverlayRow> hovered_row;
+    std::optional<views::inspection::SignOverlayRow> hovered_row;
     std::optional<lib_model::SignMsgKey> hovered_row_message;
     const ImVec2 mouse = ImGui::GetIO().MousePos;
     const views::KeyboardScope inspector_scope{views::KeyboardScope::LevelInspector{level}};
@@ -272,7 +274,7 @@ std::optional<inspection::SignOverlayRow> SignInspectorWindows::show(Context& ct
                 auto [targets, groups] = sign_message_hover_targets_for_level(*model, level, *message);
                 hover_targets.insert(targets.begin(), targets.end());
                 hover_groups.insert(groups.begin(), groups.end());
-                hovered_row = inspection::build_sign_overlay_row(*model, *message);
+                hovered_row = views::inspection::build_sign_overlay_row(*model, *message);
                 hovered_row_message = *hovered;
             }
         }
@@ -293,7 +295,7 @@ std::optional<inspection::SignOverlayRow> SignInspectorWindows::show(Context& ct
         // level's windows). A press on the plan gives the keys back to the plan, so a
         // window that merely stays focused does not keep Delete from the selection.
         const bool holds_keyboard = focused_ == window.sign && inspector_scope_active;
-        if (pointer_over || holds_keyboard) editors::suppress_level_viewport_delete(ctx);
+        if (pointer_over || holds_keyboard) suppress_level_viewport_delete(ctx);
         if (pointer_over && any_pressed) focus_mark = window.sign;
         if (close_clicked) close_marks.insert(window.sign);
     }

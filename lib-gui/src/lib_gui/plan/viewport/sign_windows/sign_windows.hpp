@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "lib_geometry/types.hpp"
-#include "lib_gui/plan/inspection/overlay_data.hpp"
 #include "lib_gui/plan/render_context.hpp"
 #include "lib_gui/plan/viewport/input/frame_input.hpp"
 #include "lib_gui/plan/viewport/sign_windows/sign_window.hpp"
+#include "lib_gui/views/inspection/overlay_data.hpp"
 #include "lib_model/dest_dict/node_ref.hpp"
 #include "lib_model/keys.hpp"
 #include "lib_utils/uuid.hpp"
@@ -47,7 +47,7 @@ public:
     // current window's draw list, focus, closing (also of a window whose sign is gone or
     // left the level), and Delete kept from the plan while a window has the pointer or
     // the keyboard. The row hovered in a window, for its route highlight.
-    std::optional<inspection::SignOverlayRow> show(Context& ctx, const PathnetGeometryContext& view,
+    std::optional<views::inspection::SignOverlayRow> show(Context& ctx, const PathnetGeometryContext& view,
                                                    const lib_utils::Uuid& viewport, const lib_geometry::Rect& plan);
     // What the row hovered in the latest frame names on the level.
     bool hover_targets_contain(const lib_model::PathPointId& target) const { return hover_targets_.contains(target); }

@@ -1,11 +1,11 @@
-#include "lib_gui/plan/inspection/reason_lines.hpp"
+#include "lib_gui/views/inspection/reason_lines.hpp"
 
 #include <imgui.h>
 
 #include "lib_gui/toolkit/context.hpp"
 #include "lib_gui/toolkit/i18n/i18n.hpp"
 
-namespace lib_gui::plan::inspection {
+namespace lib_gui::views::inspection {
 
 using lib_i18n::FluentArgs;
 using lib_i18n::MessageId;
@@ -291,4 +291,4 @@ void show_sign_overlay_reason_ui(Context& ctx, const SignOverlayRow& row, const 
     }
 }
 
-}  // namespace lib_gui::plan::inspection
+}  // namespace lib_gui::views::inspection

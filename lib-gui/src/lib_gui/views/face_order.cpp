@@ -1,4 +1,4 @@
-#include "lib_gui/reports/face_order.hpp"
+#include "lib_gui/views/face_order.hpp"
 
 #include <algorithm>
 
@@ -6,7 +6,7 @@
 
 #include "lib_model/model/model.hpp"
 
-namespace lib_gui::reports {
+namespace lib_gui::views {
 
 using lib_model::SignFaceRef;
 using lib_model::sign::sign_type::FaceConfiguration;
@@ -52,4 +52,4 @@ std::optional<SignFaceRef> preferred_signface_for_sign(const lib_model::model::M
     return first_with_message ? first_with_message : std::optional<SignFaceRef>(faces.front());
 }
 
-}  // namespace lib_gui::reports
+}  // namespace lib_gui::views

@@ -29,7 +29,7 @@ namespace lib_model::sign::sign_type {
 struct SignType;
 }
 
-namespace lib_gui::reports {
+namespace lib_gui::views {
 
 [[nodiscard]] std::string sign_face_sort_key(const lib_model::sign::sign_type::SignType& sign_type,
                                              std::uint8_t face_index, std::string_view fallback);
@@ -43,4 +43,4 @@ namespace lib_gui::reports {
 [[nodiscard]] std::optional<lib_model::SignFaceRef> preferred_signface_for_sign(
     const lib_model::model::Model& model, const lib_model::SignKey& sign);
 
-}  // namespace lib_gui::reports
+}  // namespace lib_gui::views

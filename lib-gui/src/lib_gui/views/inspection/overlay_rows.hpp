@@ -28,14 +28,14 @@
 #include <optional>
 #include <vector>
 
-#include "lib_gui/plan/inspection/overlay_data.hpp"
+#include "lib_gui/views/inspection/overlay_data.hpp"
 #include "lib_model/sign_msg/sign_msg.hpp"
 
 namespace lib_model::model {
 struct Model;
 }
 
-namespace lib_gui::plan::inspection {
+namespace lib_gui::views::inspection {
 
 // The sign's faces sorted for display (by `sign_face_sort_key` of the type, face index
 // and label, stably, when the type exists and the sign has two or more faces), each
@@ -115,4 +115,4 @@ SignOverlayRow sign_overlay_row_from_msg(const lib_model::model::Model& model,
                                          std::optional<RouteAggregationTelemetry> telemetry,
                                          std::optional<lib_model::routing::RouteChoiceDiagnostics> route_choice);
 
-}  // namespace lib_gui::plan::inspection
+}  // namespace lib_gui::views::inspection

@@ -1,4 +1,4 @@
-#include "lib_gui/reports/fonts.hpp"
+#include "lib_gui/views/export_fonts.hpp"
 
 #include <algorithm>
 #include <array>
@@ -15,29 +15,29 @@
 #include "lib_utils/image/svg_texts.hpp"
 #include "lib_utils/utf8.hpp"
 
-namespace lib_gui::reports {
+namespace lib_gui::views {
 
-std::string_view family_name(UniversalFallbackFont font) {
+std::string_view family_name(fonts::UniversalFallbackFont font) {
     switch (font) {
-        case UniversalFallbackFont::Arabic: return "Noto Sans Arabic";
-        case UniversalFallbackFont::SC: return "Noto Sans SC";
-        case UniversalFallbackFont::TC: return "Noto Sans TC";
-        case UniversalFallbackFont::HK: return "Noto Sans HK";
-        case UniversalFallbackFont::JP: return "Noto Sans JP";
-        case UniversalFallbackFont::KR: return "Noto Sans KR";
+        case fonts::UniversalFallbackFont::Arabic: return "Noto Sans Arabic";
+        case fonts::UniversalFallbackFont::SC: return "Noto Sans SC";
+        case fonts::UniversalFallbackFont::TC: return "Noto Sans TC";
+        case fonts::UniversalFallbackFont::HK: return "Noto Sans HK";
+        case fonts::UniversalFallbackFont::JP: return "Noto Sans JP";
+        case fonts::UniversalFallbackFont::KR: return "Noto Sans KR";
     }
     return "sans-serif";
 }
 
-std::string family_stack(std::string_view language, std::span<const UniversalFallbackFont> fallback_fonts) {
-    std::vector<UniversalFallbackFont> candidates;
+std::string family_stack(std::string_view language, std::span<const fonts::UniversalFallbackFont> fallback_fonts) {
+    std::vector<fonts::UniversalFallbackFont> candidates;
     if (auto font = text::language_font(language)) candidates.push_back(*font);
     candidates.insert(candidates.end(), fallback_fonts.begin(), fallback_fonts.end());
     candidates.insert(candidates.end(), lib_gui::fonts::kCompleteFontOrder.begin(),
                       lib_gui::fonts::kCompleteFontOrder.end());
     std::string stack = "Inter";
-    std::vector<UniversalFallbackFont> listed;
-    for (UniversalFallbackFont font : candidates) {
+    std::vector<fonts::UniversalFallbackFont> listed;
+    for (fonts::UniversalFallbackFont font : candidates) {
         if (std::ranges::find(listed, font) != listed.end()) continue;
         listed.push_back(font);
         stack += ", ";
@@ -76,7 +76,7 @@ lib_utils::Status validate_text(std::string_view text) {
     if (!needed.empty()) {
         std::set<char32_t> left = needed;
         text::retain_missing_report_glyphs(left, std::nullopt);
-        for (UniversalFallbackFont font : lib_gui::fonts::kCompleteFontOrder) {
+        for (fonts::UniversalFallbackFont font : lib_gui::fonts::kCompleteFontOrder) {
             if (left.empty()) break;
             text::retain_missing_report_glyphs(left, font);
         }
@@ -104,4 +104,4 @@ lib_utils::Status validate_drawing(std::span<const std::uint8_t> drawing) {
     return lib_utils::ok();
 }
 
-}  // namespace lib_gui::reports
+}  // namespace lib_gui::views

@@ -1,4 +1,4 @@
-#include "lib_gui/plan/inspection/overlay_rows.hpp"
+#include "lib_gui/views/inspection/overlay_rows.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "lib_gui/reports/face_order.hpp"
+#include "lib_gui/views/face_order.hpp"
 #include "lib_model/generation/aggregate.hpp"
 #include "lib_model/generation/generation_context.hpp"
 #include "lib_model/generation/sign_message_generation.hpp"
@@ -19,7 +19,7 @@
 #include "lib_utils/log.hpp"
 #include "lib_utils/parallel.hpp"
 
-namespace lib_gui::plan::inspection {
+namespace lib_gui::views::inspection {
 
 RouteAggregationTelemetry RouteAggregationTelemetry::of(const lib_model::messaging::RouteAggregationPlan& plan) {
     return {plan.groups_considered, plan.groups_collapsed, plan.ambiguity_expansions, plan.capacity_rounds,
@@ -201,7 +201,7 @@ OverlayFaceContext overlay_face_order(const lib_model::model::Model& model, cons
         keyed.reserve(context.face_refs.size());
         for (const auto& face : context.face_refs) {
             keyed.emplace_back(
-                lib_gui::reports::sign_face_sort_key(*type, face.face_idx, context.face_labels.at(face)), face);
+                lib_gui::views::sign_face_sort_key(*type, face.face_idx, context.face_labels.at(face)), face);
         }
         std::ranges::stable_sort(keyed, [](const auto& a, const auto& b) { return a.first < b.first; });
         for (std::size_t i = 0; i < keyed.size(); ++i) context.face_refs[i] = keyed[i].second;
@@ -699,4 +699,4 @@ SignOverlayRow sign_overlay_row_from_msg(const lib_model::model::Model& model, c
     return row;
 }
 
-}  // namespace lib_gui::plan::inspection
+}  // namespace lib_gui::views::inspection

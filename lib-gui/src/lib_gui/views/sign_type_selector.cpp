@@ -1,14 +1,19 @@
-// The sign type selector of the plan's context menus.
+#include "lib_gui/views/sign_type_selector.hpp"
+
 #include <imgui.h>
 
-#include "lib_gui/editors/sign_type_editor/sign_type_editor.hpp"
 #include "lib_gui/toolkit/context.hpp"
 #include "lib_gui/toolkit/i18n/i18n.hpp"
 #include "lib_gui/toolkit/widgets/hover_text.hpp"
+#include "lib_model/model/model.hpp"
 #include "lib_utils/log.hpp"
 
-namespace lib_gui::editors::sign_type_editor {
+namespace lib_gui::views {
 namespace {
+
+using lib_model::SignTypeKey;
+using lib_model::sign::sign_type::SignCategory;
+using lib_model::sign::sign_type::SignType;
 
 constexpr std::string_view kLogTarget = "lib_gui::model::sign_type_editor";
 
@@ -21,8 +26,20 @@ bool qualifies(const lib_model::model::Model& model, const std::optional<SignTyp
 
 }  // namespace
 
-void SignTypeEditor::ui_signtype_combo(Context& ctx, Id id, const ModelHandle& model,
-                                       std::optional<SignTypeKey>& selected, const SignTypeFilter& filter) {
+SignTypeFilter signtypes_for_id_signs() { return signtypes_of_category(SignCategory::Identification); }
+
+SignTypeFilter signtypes_for_dir_nav_signs() {
+    return [](const SignType& type) {
+        return type.category == SignCategory::Navigation || type.category == SignCategory::Direction;
+    };
+}
+
+SignTypeFilter signtypes_of_category(SignCategory category) {
+    return [category](const SignType& type) { return type.category == category; };
+}
+
+void ui_signtype_combo(Context& ctx, Id id, const lib_model::commands::ModelHandle& model,
+                       std::optional<SignTypeKey>& selected, const SignTypeFilter& filter) {
     std::optional<SignTypeKey> shown;
     std::string shown_name;
     {
@@ -67,4 +84,4 @@ void SignTypeEditor::ui_signtype_combo(Context& ctx, Id id, const ModelHandle& m
     if (selected) ctx.memory().insert(id, *selected);
 }
 
-}  // namespace lib_gui::editors::sign_type_editor
+}  // namespace lib_gui::views

@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "lib_gui/plan/inspection/overlay_data.hpp"
+#include "lib_gui/views/inspection/overlay_data.hpp"
 #include "lib_i18n/context.hpp"
 
 namespace lib_gui {
 class Context;
 }
 
-namespace lib_gui::plan::inspection {
+namespace lib_gui::views::inspection {
 
 struct ReasonLine {
     enum class Kind : std::uint8_t { Strong, Plain, Separator };
@@ -41,4 +41,4 @@ std::vector<ReasonLine> sign_overlay_reason_lines(const SignOverlayRow& row, con
 // Draws the lines in the current layout, at least 260 points wide.
 void show_sign_overlay_reason_ui(Context& ctx, const SignOverlayRow& row, const FormatDistance& format_distance);
 
-}  // namespace lib_gui::plan::inspection
+}  // namespace lib_gui::views::inspection

@@ -19,16 +19,15 @@
 #include "lib_gui/toolkit/fonts/fallback_font.hpp"
 #include "lib_utils/error.hpp"
 
-namespace lib_gui::reports {
-
-using lib_gui::fonts::UniversalFallbackFont;
+namespace lib_gui::views {
 
 // "Noto Sans Arabic", "Noto Sans SC", ...
-[[nodiscard]] std::string_view family_name(UniversalFallbackFont font);
-[[nodiscard]] std::string family_stack(std::string_view language, std::span<const UniversalFallbackFont> fallback_fonts);
+[[nodiscard]] std::string_view family_name(fonts::UniversalFallbackFont font);
+[[nodiscard]] std::string family_stack(std::string_view language,
+                                       std::span<const fonts::UniversalFallbackFont> fallback_fonts);
 [[nodiscard]] lib_utils::Status validate_text(std::string_view text);
 // Every text node a vector drawing shows (inside its "text" elements), gzip-compressed
 // drawings inflated first; the first failing text, or the drawing's reading error.
 [[nodiscard]] lib_utils::Status validate_drawing(std::span<const std::uint8_t> drawing);
 
-}  // namespace lib_gui::reports
+}  // namespace lib_gui::views

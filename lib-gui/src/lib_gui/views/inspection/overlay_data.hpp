@@ -6,7 +6,7 @@
 // overlays built from them (the open sign overlay; the signs whose messages lead to
 // one inspected target point). Rows copy everything they show, so they outlive the
 // model's read lock and are cloned freely. Built by the row functions of
-// lib_gui/plan/inspection/overlay_rows.hpp; the labels and the reason panel only lay them out.
+// lib_gui/views/inspection/overlay_rows.hpp; the labels and the reason panel only lay them out.
 
 #include <cstddef>
 #include <cstdint>
@@ -21,7 +21,7 @@
 #include "lib_model/routing/route_choice.hpp"
 #include "lib_model/sign/sign_face_ref.hpp"
 
-namespace lib_gui::plan::inspection {
+namespace lib_gui::views::inspection {
 
 // The counters of a face's plan the reason panel shows.
 struct RouteAggregationTelemetry {
@@ -104,4 +104,4 @@ struct TargetMessageOverlayData {
     bool operator==(const TargetMessageOverlayData&) const = default;
 };
 
-}  // namespace lib_gui::plan::inspection
+}  // namespace lib_gui::views::inspection
