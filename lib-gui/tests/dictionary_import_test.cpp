@@ -14,9 +14,11 @@
 
 #include <fmt/format.h>
 
+#include "lib_gui/editors/dest_dict_editor/import_dialog.hpp"
 #include "lib_model/dest_dict/csv/export.hpp"
 #include "lib_model/dest_dict/csv/import_rows.hpp"
 #include "lib_model/dest_dict/dictionary.hpp"
+#include "lib_model/testing/model_fixture.hpp"
 #include "lib_utils/csv/reader.hpp"
 #include "lib_utils/csv/writer.hpp"
 #include "lib_utils/file_dialog.hpp"
@@ -84,6 +86,11 @@ TEST(DictionaryImportRecognition, ByHeaderThenByName) {
         {"", "id,kind,msg_mode,msg\n1,2,3,4\n", "destinations"},
         {"", "\xEF\xBB\xBF  ID ; Kind;msg_mode;MSG;extra\r\n", "destinations"},
         {"", "\n\n   \r\nmsg|id|kind|msg_mode\n", "destinations"},
+        // Empty rows above the header, delimiters alone of any kind included, are passed
+        // over as the rows' reader passes them over.
+        {"export.csv", ";;;;\r\nid;kind;msg_mode;msg\r\n", "destinations"},
+        {"export.csv", ",,,\n \t\nfrom_kind;from_id;to_kind;to_id\n", "memberships"},
+        {"export.csv", "\xEF\xBB\xBF\r\n|\r\nmsg|id|kind|msg_mode\n", "destinations"},
         {"", "id\tkind\tmsg_mode\tmsg", "destinations"},
         // Two semicolons against one comma: split at semicolons, no id or kind field.
         {"", "id,kind;msg_mode;msg\n", "none"},
@@ -257,6 +264,10 @@ TEST(DictionaryImportLoad, UnrecognizedFilesSayWhatTheyHoldAndWhatIsExpected) {
          "the file is UTF-16 text: save it as CSV UTF-8"},
         {"Windows-1252", "Stra\xDF" "e;Ebene\n", "invalid UTF-8 in field 1: the file must be saved as CSV UTF-8"},
         {"blank lines only", "\n \r\n;;;\n", "it is empty"},
+        // The row named is the one recognition read, below empty rows.
+        {"delimiters alone above other columns", ";;;\n,\nName;Level\n", "its first row names \"Name\", \"Level\""},
+        {"no text", std::string("PK\x03\x04\x14\0\0\0\x08\0", 10), "the file is not a text file: save it as CSV UTF-8"},
+        {"UTF-16 big-endian", std::string("\0i\0d\0;\0k\0\n", 10), "the file is UTF-16 text: save it as CSV UTF-8"},
         {"many columns", "a,b,c,d,e,f,g,h,i,j,k\n",
          "its first row names \"a\", \"b\", \"c\", \"d\", \"e\", \"f\", \"g\", \"h\" and 3 more"},
         {"a long name cut at a character", std::string(39, 'x') + "\u00e9tage,b\n",
@@ -266,6 +277,53 @@ TEST(DictionaryImportLoad, UnrecognizedFilesSayWhatTheyHoldAndWhatIsExpected) {
         const auto r = imp::load_destination_import(LoadedFile{"/tmp/export.csv", bytes(c.content)});
         ASSERT_FALSE(r.has_value()) << c.what;
         EXPECT_EQ(r.error().message, not_recognized(c.why)) << c.what;
+    }
+    // A hierarchy or hidden file picked on its own says so, not what its row names.
+    for (const char* path : {"/tmp/hierarchy.csv", "/tmp/.destinations.csv"}) {
+        const auto r = imp::load_destination_import(LoadedFile{path, bytes("id,kind,msg_mode,msg\n")});
+        ASSERT_FALSE(r.has_value()) << path;
+        EXPECT_EQ(r.error().message, not_recognized("it is a hidden or hierarchy file, which is never read")) << path;
+    }
+}
+
+// A spreadsheet's file as a user imports it, from the picked bytes to the plan the
+// dialog shows: on its own and inside a ZIP bundle.
+TEST(DictionaryImportToPlan, SpreadsheetFilesFromBytesToPlan) {
+    using lib_utils::file_loader::LoadedFile;
+    struct Case {
+        const char* what;
+        std::string content;
+        std::string expected;  // the plan, or why the file is not recognised
+    };
+    const std::string utf16_le = std::string("\xFF\xFE" "i\0d\0;\0k\0i\0n\0d\0\n\0", 18);
+    const std::vector<Case> cases{
+        {"as exported", "id;kind;msg_mode;msg\n;d;t;Lab\n;g;t;Zone\n", "created 1/1"},
+        {"a blank first line", "   \nid;kind;msg_mode;msg\n;d;t;Lab\n;g;t;Zone\n", "created 1/1"},
+        {"a first row of semicolons", ";;;\r\nid;kind;msg_mode;msg\r\n;d;t;Lab\r\n", "created 1/0"},
+        {"a first row of commas", ",,,,\nid,kind,msg_mode,msg\n,d,t,Lab\n,,,\n", "created 1/0"},
+        {"a mark and a blank line", "\xEF\xBB\xBF\r\n\r\nid\tkind\tmsg_mode\tmsg\r\n\td\tt\tLab\r\n", "created 1/0"},
+        {"a decimal comma", "\nid;kind;msg_mode;msg;signing_distance_m\n;d;t;Lab;12,5\n",
+         "created 0/0, CSV row 2: invalid signing_distance_m '12,5': invalid float literal; numbers take a decimal "
+         "point (12.5, not 12,5)"},
+        {"UTF-16", utf16_le, "the file is UTF-16 text: save it as CSV UTF-8"},
+        {"no text", std::string("id;kind\n\0\x01\0\0", 12), "the file is not a text file: save it as CSV UTF-8"},
+    };
+    model_fixture::SmallModel model;
+    const auto planned = [&](const DestinationImportLoadResult& loaded) -> std::string {
+        if (!loaded) return loaded.error().message;
+        const auto plan = imp::build_import_plan(model.model, *loaded, true, false);
+        std::string out = fmt::format("created {}/{}", plan.destinations_created, plan.groups_created);
+        for (const auto& d : plan.diagnostics) out += ", " + d.message;
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool refused = !c.expected.starts_with("created");
+        EXPECT_EQ(planned(imp::load_destination_import(LoadedFile{"/tmp/export.csv", bytes(c.content)})),
+                  refused ? not_recognized(c.expected) : c.expected);
+        const Bytes zip = archive({{"readme.txt", "x"}, {"sheets/export.csv", c.content}});
+        EXPECT_EQ(planned(imp::load_destination_import(LoadedFile{"/tmp/bundle.zip", zip})),
+                  refused ? not_in_archive("\"sheets/export.csv\": " + c.expected) : c.expected);
     }
 }
 

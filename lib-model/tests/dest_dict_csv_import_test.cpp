@@ -342,8 +342,9 @@ TEST(DictionaryCsvImport, DiagnosticsTable) {
     }
 }
 
-// Files as spreadsheets save them: rows of delimiters alone below the data are skipped
-// as blank lines are; a header in capitals, a UTF-16 file ("Unicode text") and a
+// Files as spreadsheets save them: empty rows (blank, or delimiters alone) above the
+// header and below the data are skipped as blank lines are; a header in capitals, a
+// decimal comma, a UTF-16 file ("Unicode text"), a file that is no text and a
 // Windows-1252 file fail with words that say what to change.
 TEST(DictionaryCsvImport, SpreadsheetHabits) {
     struct Case {
@@ -361,7 +362,20 @@ TEST(DictionaryCsvImport, SpreadsheetHabits) {
         {"a header in capitals", "ID,KIND,MSG\n,d,Lab\n",
          {"Error: CSV row 2: missing field `kind`: the column names in row 1 are case-sensitive, and `KIND` is not "
           "`kind` (the columns are " + std::string(kDestinationColumns) + ")"}},
+        {"a blank first line", "   \nid;kind;msg_mode;msg\n;d;t;Lab\n", {}, 1},
+        {"delimiters alone above the header", ";;;\r\nkind;msg\r\nd;Lab\r\ng;Zone\r\n", {}, 2},
+        {"commas alone above a semicolon header", ",,,\n,\nkind;msg\nd;Lab\n", {}, 1},
+        {"a mark and a blank line above the header", "\xEF\xBB\xBF\r\n \t \r\nkind\tmsg\r\nd\tLab\r\n", {}, 1},
+        {"the empty rows take no row number", ";;\n\nkind;msg;weight\nd;Lab;1\nd;Desk;x\n",
+         {"Error: CSV row 3: invalid weight 'x': invalid digit found in string"}, 1},
+        {"a decimal comma", "kind;msg;signing_distance_m\nd;Lab;12,5\n",
+         {"Error: CSV row 2: invalid signing_distance_m '12,5': invalid float literal; numbers take a decimal point "
+          "(12.5, not 12,5)"}},
         {"UTF-16", utf16, {"Error: CSV row 1: the file is UTF-16 text: save it as CSV UTF-8"}},
+        {"UTF-16 without its mark", std::string("k\0i\0n\0d\0;\0m\0s\0g\0\n\0", 18),
+         {"Error: CSV row 1: the file is UTF-16 text: save it as CSV UTF-8"}},
+        {"no text", std::string("kind;msg\nd;\0\x01\0\0\xFF\n", 17),
+         {"Error: CSV row 1: the file is not a text file: save it as CSV UTF-8"}},
         {"Windows-1252", "kind;msg\nd;Caf\xE9\n",
          {"Error: CSV row 2: invalid UTF-8 in field 2: the file must be saved as CSV UTF-8"}},
     };

@@ -37,7 +37,11 @@ TEST(DictionaryCsvReading, DetectsTheDelimiterOnTheFirstLine) {
         {"\xEF\xBB\xBF\r\n\n\r\nx;y\n", ';'},       // the mark and blank lines are skipped
         {"", ','},
         {"\r\n\r\n\n", ','},
-        {"   \nx;y\n", ','},                         // a line of blanks is a line
+        // Empty rows above the header, as spreadsheets save them: lines of blanks and of
+        // delimiters alone are passed over.
+        {"   \nx;y\n", ';'},
+        {",,,,\r\n , \r\nx;y\n", ';'},
+        {"\xEF\xBB\xBF;;;\n\t\nx|y,z|w\n", '|'},
         // Delimiters inside quoted fields do not count, doubled quotes included; a quote
         // left open lets every one count.
         {"\"a;b;c\",d\n", ','},
@@ -228,8 +232,13 @@ TEST(DictionaryCsvReading, CellParsersGiveValuesOrTheirDiagnostics) {
          "CSV row 7: invalid signing_distance_m '+-5': invalid float literal"},
         {[] { return shown(parse_optional_f32(7, "signing_distance_m", "0x10")); },
          "CSV row 7: invalid signing_distance_m '0x10': invalid float literal"},
+        // A decimal comma, as spreadsheets show numbers in many languages.
         {[] { return shown(parse_optional_f32(7, "signing_distance_m", "1,5")); },
-         "CSV row 7: invalid signing_distance_m '1,5': invalid float literal"},
+         "CSV row 7: invalid signing_distance_m '1,5': invalid float literal; numbers take a decimal point (12.5, "
+         "not 12,5)"},
+        {[] { return shown(parse_optional_f32(7, "expand_distance_m", "1.234,5")); },
+         "CSV row 7: invalid expand_distance_m '1.234,5': invalid float literal; numbers take a decimal point (12.5, "
+         "not 12,5)"},
         // Distances that would put a negative or non-finite value into the dictionary.
         {[] { return shown(parse_optional_f32(7, "signing_distance_m", "-5")); },
          "CSV row 7: invalid signing_distance_m '-5': distance must not be negative"},

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lib_utils/csv/delimiter.hpp"
+#include "lib_utils/csv/header_line.hpp"
 #include "lib_utils/csv/header_reader.hpp"
 
 namespace csv_reader_test {
@@ -157,17 +158,78 @@ TEST(CsvDelimiter, MostFrequentOutsideQuotedFields) {
     for (const Case& c : cases) EXPECT_EQ(csv::most_frequent_delimiter(c.line), c.expected) << c.line;
 }
 
-TEST(CsvReader, RefusesUtf16TextAsAWhole) {
-    // Spreadsheets' "Unicode text" is UTF-16: the one record says how to save the file.
-    const std::string utf16_le = std::string("\xFF\xFE", 2) + std::string("i\0d\0,\0k\0\n\0", 10);
-    const std::string utf16_be = std::string("\xFE\xFF", 2) + std::string("\0i\0d\0\n", 6);
-    const std::string no_mark = std::string("i\0d\0\n\0", 6);
-    const Read refused = error(1, 1, "the file is UTF-16 text: save it as CSV UTF-8");
+// Spreadsheets' "Unicode text" is UTF-16: the one record says how to save the file. A
+// zero byte in other bytes says the file is no text at all.
+TEST(CsvReader, RefusesUtf16AndBinaryTextAsAWhole) {
+    const Read utf16 = error(1, 1, "the file is UTF-16 text: save it as CSV UTF-8");
+    const Read binary = error(1, 1, "the file is not a text file: save it as CSV UTF-8");
     check({
-        {"little-endian with its mark", utf16_le, lenient(), {refused}},
-        {"big-endian with its mark", utf16_be, {}, {refused}},
-        {"without a mark", no_mark, lenient(), {refused}},
+        {"little-endian with its mark", std::string("\xFF\xFE" "i\0d\0,\0k\0\n\0", 12), lenient(), {utf16}},
+        {"big-endian with its mark", std::string("\xFE\xFF\0i\0d\0\n", 8), {}, {utf16}},
+        {"little-endian without a mark", std::string("i\0d\0;\0k\0\n\0", 10), lenient(), {utf16}},
+        {"big-endian without a mark", std::string("\0i\0d\0;\0k\0\n", 10), lenient(), {utf16}},
+        {"an odd last byte", std::string("i\0d\0\n", 5), lenient(), {utf16}},
+        // Zero bytes without the pattern: both bytes of a pair zero, or on either side
+        // in turn.
+        {"zeros in binary data", std::string("PK\x03\x04\x14\0\0\0\x08\0\xC3\x9Fx", 13), lenient(), {binary}},
+        {"zeros on both sides in turn", std::string("a\0\0b", 4), lenient(), {binary}},
+        {"a lone zero", std::string("id,kind\n\0", 9), lenient(), {binary}},
+        // A zero byte past the first KiB is a character of its field.
+        {"a zero past the first KiB", std::string(1024, 'x') + std::string("\0", 1), {},
+         {ok(1, 1, {std::string(1024, 'x') + std::string("\0", 1)})}},
     });
+}
+
+// A spreadsheet's file read with the delimiter of its header line: blank lines and
+// lines of delimiters alone above it make no record, whatever delimiter they use.
+TEST(CsvReader, DetectsTheDelimiterOnTheHeaderLine) {
+    csv::ReaderOptions detecting = lenient();
+    detecting.skip_empty_records = true;
+    detecting.detect_delimiter = true;
+    const std::vector<Read> records{ok(1, 3, {"id", "kind"}), ok(2, 4, {"", "dest"})};
+    check({
+        {"a line of blanks", "\n   \nid;kind\n;dest\n", detecting, records},
+        {"delimiters alone", ";;;\n;\nid;kind\n;dest\n", detecting, records},
+        {"delimiters of another kind", ",,,\n |\t\nid;kind\n;dest\n", detecting, records},
+        {"commas below and above", ",,\n,\nid,kind\n,dest\n,,\n", detecting, records},
+        {"CRLF", " ; \r\n\r\nid;kind\r\n;dest\r\n", detecting, {ok(1, 3, {"id", "kind"}), ok(2, 4, {"", "dest"})}},
+        {"a mark, then a blank line", "\xEF\xBB\xBF \r\n\nid\tkind\n\tdest\n", detecting, records},
+        {"CR alone", ";;\r\r\"id\";kind\r;dest", detecting, records},
+        {"Unicode white space", "\u00A0;\u3000\n\nid|kind\n|dest\n", detecting, records},
+        {"nothing but empty rows", " ;\n,,\n\t\n", detecting, {}},
+        {"empty text", "", detecting, {}},
+        {"the header on the first line", "id;kind\n;dest\n", detecting, {ok(1, 1, {"id", "kind"}), ok(2, 2, {"", "dest"})}},
+    });
+    csv::Reader reader(std::string_view(",,\n\nid|kind\n"), detecting);
+    EXPECT_EQ(reader.delimiter(), '|');
+    csv::Reader given(std::string_view("id|kind\n"), lenient(';'));
+    EXPECT_EQ(given.delimiter(), ';');
+}
+
+TEST(CsvHeaderLine, FirstLineHoldingMoreThanBlanksAndDelimiters) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::size_t offset;
+        std::size_t line;
+        std::string line_text;
+        char delimiter;
+    };
+    const Case cases[] = {
+        {"first line", "a;b\nc", 0, 1, "a;b", ';'},
+        {"blank lines and delimiters", "\r\n \t\r;,|\nx|y\r\n", 9, 4, "x|y", '|'},
+        {"a quote is something", ";;\n\"\";\"\"\n", 3, 2, "\"\";\"\"", ';'},
+        {"a byte-order mark is something", "\xEF\xBB\xBF\na", 0, 1, "\xEF\xBB\xBF", ','},
+        {"nothing", ";;\n \n", 5, 3, "", ','},
+        {"empty", "", 0, 1, "", ','},
+    };
+    for (const Case& c : cases) {
+        const csv::HeaderLine found = csv::header_line(c.text);
+        EXPECT_EQ(found.offset, c.offset) << c.name;
+        EXPECT_EQ(found.line, c.line) << c.name;
+        EXPECT_EQ(found.text, c.line_text) << c.name;
+        EXPECT_EQ(found.delimiter, c.delimiter) << c.name;
+    }
 }
 
 TEST(CsvReader, ReportsEachBadRecordWithItsRowAndGoesOn) {

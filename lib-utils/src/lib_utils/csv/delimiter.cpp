@@ -1,19 +1,16 @@
 #include "lib_utils/csv/delimiter.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
 namespace lib_utils::csv {
 namespace {
 
-constexpr std::array<char, 4> kCandidates{',', ';', '\t', '|'};
+constexpr std::string_view kCandidates = kCandidateDelimiters;
 
 // The index of `c` among the candidates, or the candidates' count.
-std::size_t candidate_index(char c) {
-    std::size_t i = 0;
-    while (i < kCandidates.size() && kCandidates[i] != c) ++i;
-    return i;
-}
+std::size_t candidate_index(char c) { return std::min(kCandidates.find(c), kCandidates.size()); }
 
 }  // namespace
 

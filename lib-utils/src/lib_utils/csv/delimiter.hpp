@@ -8,6 +8,8 @@
 namespace lib_utils::csv {
 
 inline constexpr char kQuote = '"';
+// The delimiters a file's own is found among, in the order that breaks ties.
+inline constexpr std::string_view kCandidateDelimiters = ",;\t|";
 
 // Succeeds for an ASCII byte other than the double quote, CR and LF; fails with
 // "the byte 0x.. cannot separate CSV fields" otherwise (a byte past 0x7F would split

@@ -49,6 +49,9 @@ public:
     // nothing at the end of the text. The cells stay valid until the next call.
     [[nodiscard]] std::optional<Record> next();
 
+    // The delimiter the text is read with.
+    [[nodiscard]] char delimiter() const { return reader_.delimiter(); }
+
 private:
     static constexpr std::size_t kAbsent = static_cast<std::size_t>(-1);
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "lib_utils/csv/delimiter.hpp"
+#include "lib_utils/csv/header_line.hpp"
 #include "lib_utils/text.hpp"
 #include "lib_utils/utf8.hpp"
 
@@ -17,12 +18,27 @@ std::string_view trimmed(std::string_view field) {
     return text::trim_white_space(field);
 }
 
-// Whether the text is UTF-16 rather than UTF-8: it starts with a UTF-16 byte-order
-// mark, or a zero byte stands among its first KiB (every other byte of ASCII text
-// written as UTF-16 is zero; a text file in UTF-8 has none).
-bool looks_like_utf16(std::string_view text) {
-    if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) return true;
-    return text.substr(0, 1024).find('\0') != std::string_view::npos;
+// Why the text cannot be CSV text at all, if it cannot: it is UTF-16 (it starts with
+// a UTF-16 byte-order mark, or its first KiB reads as ASCII text written as UTF-16,
+// where one byte of most pairs is zero, always the same one of the two), or it holds
+// a zero byte among its first KiB otherwise (no text file in UTF-8 has one).
+std::optional<Error> not_csv_text(std::string_view text) {
+    const Error utf16("the file is UTF-16 text: save it as CSV UTF-8");
+    if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) return utf16;
+    const std::string_view head = text.substr(0, 1024);
+    if (head.find('\0') == std::string_view::npos) return std::nullopt;
+    const auto ascii = [](char c) { return c != '\0' && static_cast<unsigned char>(c) < 0x80; };
+    std::size_t zero_second = 0;  // little-endian: "i\0d\0"
+    std::size_t zero_first = 0;   // big-endian: "\0i\0d"
+    const std::size_t pairs = head.size() / 2;
+    for (std::size_t i = 0; i < pairs; ++i) {
+        const char first = head[2 * i];
+        const char second = head[2 * i + 1];
+        if (second == '\0' && ascii(first)) ++zero_second;
+        if (first == '\0' && ascii(second)) ++zero_first;
+    }
+    if (2 * zero_second > pairs || 2 * zero_first > pairs) return utf16;
+    return Error("the file is not a text file: save it as CSV UTF-8");
 }
 
 bool all_empty(Fields fields) {
@@ -35,12 +51,18 @@ bool all_empty(Fields fields) {
 }  // namespace
 
 Reader::Reader(std::string_view text, ReaderOptions options) : text_(text), options_(options) {
+    if (options_.skip_byte_order_mark && text_.starts_with(kLeadingByteOrderMark)) pos_ = kLeadingByteOrderMark.size();
+    if (options_.detect_delimiter) {
+        const HeaderLine header = header_line(text_.substr(pos_));
+        pos_ += header.offset;
+        line_ = header.line;
+        options_.delimiter = header.delimiter;
+    }
     if (auto usable = check_delimiter(options_.delimiter); !usable) {
         setup_error_ = usable.error();
-    } else if (looks_like_utf16(text_)) {
-        setup_error_ = Error("the file is UTF-16 text: save it as CSV UTF-8");
+    } else {
+        setup_error_ = not_csv_text(text_);
     }
-    if (options_.skip_byte_order_mark && text_.starts_with(kLeadingByteOrderMark)) pos_ = kLeadingByteOrderMark.size();
 }
 
 void Reader::skip_line_ends() {

@@ -16,9 +16,12 @@
 // - "unexpected text after the closing quote of field F on line L": a closing quote
 //   followed by something other than the delimiter or a record end;
 // - "invalid UTF-8 in field F: the file must be saved as CSV UTF-8";
-// - the error of `check_delimiter` for a delimiter that cannot be used, or "the file is
+// - the error of `check_delimiter` for a delimiter that cannot be used; "the file is
 //   UTF-16 text: save it as CSV UTF-8" for a text that starts with a UTF-16 byte-order
-//   mark or has a zero byte among its first KiB (the one and only record, row 1).
+//   mark, or whose first KiB has the shape of UTF-16 (in more than half of its pairs of
+//   bytes, one byte is zero and the other an ASCII character, always on the same side);
+//   "the file is not a text file: save it as CSV UTF-8" for any other text with a zero
+//   byte among its first KiB (these are the one and only record, row 1).
 //
 // Fields are views: into the text itself where they need no unescaping, into the
 // reader's own buffer otherwise. They stay valid until the next call of `next` and
@@ -54,6 +57,10 @@ struct ReaderOptions {
     // rows of delimiters alone that spreadsheets write below their data: like blank
     // lines, they make no record and take no row number.
     bool skip_empty_records = false;
+    // Take the delimiter from the text instead of `delimiter`: the first record is read
+    // from the line `header_line` finds (after the byte-order mark, when it is skipped)
+    // with that line's delimiter; the lines above it make no record and take no row.
+    bool detect_delimiter = false;
 };
 
 using Fields = std::span<const std::string_view>;
@@ -72,6 +79,9 @@ public:
 
     // The next record, or nothing at the end of the text.
     [[nodiscard]] std::optional<Record> next();
+
+    // The delimiter the text is read with (the detected one with `detect_delimiter`).
+    [[nodiscard]] char delimiter() const { return options_.delimiter; }
 
 private:
     // The next record as written, an empty one included.

@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "lib_utils/csv/delimiter.hpp"
+#include "lib_model/dest_dict/csv/import_rows.hpp"
 #include "lib_utils/csv/reader.hpp"
 #include "lib_utils/debug_quoted.hpp"
 #include "lib_utils/log.hpp"
@@ -55,19 +55,7 @@ bool skipped_by_name(std::string_view name) {
     return (!name.empty() && name.starts_with('.')) || name == "hierarchy.csv" || name.ends_with("-hierarchy.csv");
 }
 
-// The first line that is not blank (a leading byte-order mark left out), trimmed.
-std::string_view first_header_line(std::span<const std::uint8_t> bytes) {
-    std::string_view text = as_text(bytes);
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    while (!text.empty()) {
-        const std::size_t end = text.find_first_of("\r\n");
-        const std::string_view piece = trim_ascii_bytes(text.substr(0, end));
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        if (!piece.empty()) return piece;
-    }
-    return {};
-}
-
+constexpr std::string_view kSkippedFile = "it is a hidden or hierarchy file, which is never read";
 constexpr std::string_view kExpectedColumns =
     "the first row of a destinations file names the columns id, kind, msg_mode and msg, that of a memberships file "
     "from_kind, from_id, to_kind and to_id";
@@ -84,16 +72,9 @@ std::string shown_name(std::string_view name) {
 
 // What a CSV file that is no dictionary file holds in its first row, read as the
 // dictionary's rows are read: the names there, or why the row cannot be read (the
-// CSV reader's words for a UTF-16 file or one that is not UTF-8).
+// CSV reader's words for a UTF-16 file, one that is no text or not UTF-8).
 std::string first_row_description(std::span<const std::uint8_t> bytes) {
-    const lib_utils::csv::ReaderOptions options{
-        .delimiter = lib_utils::csv::most_frequent_delimiter(first_header_line(bytes)),
-        .skip_byte_order_mark = true,
-        .skip_blank_lines = true,
-        .trim = true,
-        .skip_empty_records = true,
-    };
-    lib_utils::csv::Reader reader(bytes, options);
+    lib_utils::csv::Reader reader(bytes, lib_model::dest_dict::csv::kImportReaderOptions);
     auto header = reader.next();
     if (!header) return "it is empty";
     if (!header->fields) return header->fields.error().message;
@@ -110,7 +91,8 @@ lib_utils::Result<DestinationImportPayloads> single_csv(const std::filesystem::p
     const auto kind = classify_destination_import_csv(name, bytes);
     if (!kind) {
         return lib_utils::fail("CSV file is not recognized as destinations.csv or memberships.csv: {}; {}",
-                               first_row_description(bytes), kExpectedColumns);
+                               skipped_by_name(name) ? std::string(kSkippedFile) : first_row_description(bytes),
+                               kExpectedColumns);
     }
     DestinationImportPayloads payloads;
     (*kind == DestinationImportCsvKind::Destinations ? payloads.destinations_csv : payloads.memberships_csv) =
@@ -127,21 +109,20 @@ std::string_view trim_ascii_bytes(std::string_view text) {
 }
 
 std::optional<std::vector<std::string>> csv_header_fields(std::span<const std::uint8_t> bytes) {
-    const std::string_view line = first_header_line(bytes);
-    if (line.empty()) return std::nullopt;
-    const char delimiter = lib_utils::csv::most_frequent_delimiter(line);
+    const lib_utils::csv::HeaderLine line = lib_model::dest_dict::csv::import_header_line(as_text(bytes));
+    if (line.text.empty()) return std::nullopt;
     std::vector<std::string> fields;
     // Quoted cells (as spreadsheets and the planner's own report files write them) are
     // read as the row reader reads them; a line that reader refuses is split as it stands.
-    const std::string text = lib_utils::lossy_utf8(line);
-    lib_utils::csv::Reader reader(text, lib_utils::csv::ReaderOptions{.delimiter = delimiter, .trim = true});
+    const std::string text = lib_utils::lossy_utf8(line.text);
+    lib_utils::csv::Reader reader(text, lib_utils::csv::ReaderOptions{.delimiter = line.delimiter, .trim = true});
     if (auto header = reader.next(); header && header->fields) {
         for (std::string_view field : *header->fields) fields.push_back(ascii_lower(field));
         return fields;
     }
     for (std::size_t start = 0;;) {
-        const std::size_t end = line.find(delimiter, start);
-        const std::string_view field = line.substr(start, end == std::string_view::npos ? end : end - start);
+        const std::size_t end = line.text.find(line.delimiter, start);
+        const std::string_view field = line.text.substr(start, end == std::string_view::npos ? end : end - start);
         fields.push_back(ascii_lower(lib_utils::lossy_utf8(trim_ascii_bytes(field))));
         if (end == std::string_view::npos) break;
         start = end + 1;

@@ -11,9 +11,10 @@
 //
 // A picked CSV file recognised as neither file ("CSV file is not recognized as …") and
 // an archive without either ("ZIP archive does not contain …") fail with what the
-// (first unrecognised) file's first row names, or the CSV reader's reason it cannot be
-// read (a UTF-16 file, one that is not UTF-8: save it as CSV UTF-8), and the columns
-// the first row of each file names.
+// (first unrecognised) file's header line names, the very line recognition read, or
+// the CSV reader's reason it cannot be read (a UTF-16 file, one that is no text or not
+// UTF-8: save it as CSV UTF-8), or that hidden and hierarchy files are never read; and
+// the columns the first row of each file names.
 //
 // An archive may hold at most `kMaxImportEntries` entries and its CSV entries at most
 // `kMaxImportBytes` bytes together, counted as they are inflated; a larger archive is
@@ -63,14 +64,15 @@ enum class DestinationImportCsvKind : std::uint8_t { Destinations, Memberships }
 // `text` without ASCII white space (TAB, LF, FF, CR, SPACE) at either end.
 [[nodiscard]] std::string_view trim_ascii_bytes(std::string_view text);
 
-// The fields of the first non-blank line (a leading byte-order mark ignored), split
-// at the most frequent of comma, semicolon, TAB and vertical bar outside quoted fields
-// (`lib_utils::csv::most_frequent_delimiter`), each trimmed, decoded with invalid sequences replaced and its ASCII
-// letters lower-cased. Fields are read as the dictionary's rows are: a quoted field
-// loses its quotes, a doubled quote inside stands for one and the delimiter inside is
-// text (so spreadsheets' "quote all text cells" headers read as plain ones); a line
-// that cannot be read so (a quote left open) is split at every delimiter as it stands.
-// Nothing when every line is blank.
+// The fields of the header line the dictionary's rows are read from
+// (`lib_model::dest_dict::csv::import_header_line`: after a byte-order mark, blank lines
+// and lines of delimiters alone passed over), split at its delimiter, each trimmed,
+// decoded with invalid sequences replaced and its ASCII letters lower-cased. Fields are
+// read as the dictionary's rows are: a quoted field loses its quotes, a doubled quote
+// inside stands for one and the delimiter inside is text (so spreadsheets' "quote all
+// text cells" headers read as plain ones); a line that cannot be read so (a quote left
+// open) is split at every delimiter as it stands. Nothing when no line holds more than
+// white space and delimiters.
 [[nodiscard]] std::optional<std::vector<std::string>> csv_header_fields(std::span<const std::uint8_t> bytes);
 
 // What a CSV file holds, by its header first and then by its name. `name` is the

@@ -27,6 +27,9 @@ constexpr std::string_view kInvalidDigit = "invalid digit found in string";
 constexpr std::string_view kTooLarge = "number too large to fit in target type";
 constexpr std::string_view kTooSmall = "number too small to fit in target type";
 constexpr std::string_view kInvalidFloat = "invalid float literal";
+// For a cell written with a decimal comma, as spreadsheets in many languages show numbers.
+constexpr std::string_view kInvalidFloatWithComma =
+    "invalid float literal; numbers take a decimal point (12.5, not 12,5)";
 constexpr std::string_view kNotFinite = "distance must be a finite number";
 constexpr std::string_view kNegative = "distance must not be negative";
 // The nil UUID marks a record whose id is not assigned yet: the dictionary gives such a
@@ -169,7 +172,9 @@ lib_utils::Result<std::optional<float>> parse_optional_f32(std::size_t row, std:
     std::string_view unsigned_part = t;
     if (unsigned_part.front() == '+' || unsigned_part.front() == '-') unsigned_part.remove_prefix(1);
     if (is_one_of(unsigned_part, std::array<std::string_view, 3>{"inf", "infinity", "nan"})) return refuse(kNotFinite);
-    if (!is_decimal_literal(unsigned_part)) return refuse(kInvalidFloat);
+    if (!is_decimal_literal(unsigned_part)) {
+        return refuse(t.find(',') == std::string_view::npos ? kInvalidFloat : kInvalidFloatWithComma);
+    }
     const float value = nearest_float(std::string(t));
     if (!std::isfinite(value)) return refuse(kNotFinite);
     if (value < 0.0f) return refuse(kNegative);

@@ -3,7 +3,6 @@
 #include <array>
 #include <span>
 
-#include "lib_utils/csv/delimiter.hpp"
 #include "lib_utils/stored_debug.hpp"
 
 namespace lib_model::dest_dict::csv {
@@ -71,29 +70,18 @@ struct RowColumns<DestinationHierarchyCsvImportRow> {
     }
 };
 
-bool is_line_end(char c) { return c == '\r' || c == '\n'; }
-
 }  // namespace
 
-char detect_csv_delimiter(std::string_view bytes) {
+char detect_csv_delimiter(std::string_view bytes) { return import_header_line(bytes).delimiter; }
+
+lib_utils::csv::HeaderLine import_header_line(std::string_view bytes) {
     if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-    std::size_t start = 0;
-    while (start < bytes.size() && is_line_end(bytes[start])) ++start;
-    std::size_t end = start;
-    while (end < bytes.size() && !is_line_end(bytes[end])) ++end;
-    return lib_utils::csv::most_frequent_delimiter(bytes.substr(start, end - start));
+    return lib_utils::csv::header_line(bytes);
 }
 
 template <class Row>
 CsvImportReader<Row>::CsvImportReader(std::string_view bytes)
-    : delimiter_(detect_csv_delimiter(bytes)),
-      reader_(bytes,
-              {.delimiter = delimiter_,
-               .skip_byte_order_mark = true,
-               .skip_blank_lines = true,
-               .trim = true,
-               .skip_empty_records = true},
-              RowColumns<Row>::columns()) {}
+    : reader_(bytes, kImportReaderOptions, RowColumns<Row>::columns()) {}
 
 template <class Row>
 std::optional<CsvImportRecord<Row>> CsvImportReader<Row>::next() {

@@ -1,18 +1,20 @@
 #pragma once
 // Reading the CSV files of an import into row records of text cells.
 //
-// A file is read with the delimiter `detect_csv_delimiter` finds in it; the double
-// quote quotes fields (doubled inside), records end at CR, LF or CRLF, blank lines and
-// records of empty fields (the rows of delimiters alone spreadsheets write below their
-// data) make no record, a leading byte-order mark is skipped, and header names and
-// fields are trimmed of white space. The first record is the header: its names are
-// matched to the row record's fields exactly (letter case matters), other columns are
-// ignored wherever they stand, and an absent column gives empty cells, except `kind`
-// (and `from_kind`, `to_kind`), without which every record fails with "missing field
-// `kind`: ..." (saying that names are case-sensitive and listing the columns). A known
-// name given twice makes every record fail ("duplicate field `x`"); so does a record
-// with another number of fields than the header, or one that is not UTF-8 (the error
-// says to save the file as CSV UTF-8; a UTF-16 file fails as a whole).
+// A file is read as a spreadsheet saves it: blank lines and lines of blanks or of
+// delimiters alone make no record, wherever they stand (empty rows above the header
+// too); the header is the first line that holds anything else, and the delimiter is the
+// one that stands most often on that line (`detect_csv_delimiter`). The double quote
+// quotes fields (doubled inside), records end at CR, LF or CRLF, a leading byte-order
+// mark is skipped, and header names and fields are trimmed of white space. Header
+// names are matched to the row record's fields exactly (letter case matters), other
+// columns are ignored wherever they stand, and an absent column gives empty cells,
+// except `kind` (and `from_kind`, `to_kind`), without which every record fails with
+// "missing field `kind`: ..." (saying that names are case-sensitive and listing the
+// columns). A known name given twice makes every record fail ("duplicate field `x`");
+// so does a record with another number of fields than the header, or one that is not
+// UTF-8 (the error says to save the file as CSV UTF-8; a UTF-16 file, or one that is
+// no text at all, fails as a whole).
 //
 // Records are numbered per file in the order read: the header is row 1, the first
 // record after it row 2; a record that fails to read keeps its number and reading goes
@@ -24,18 +26,23 @@
 #include <string>
 #include <string_view>
 
+#include "lib_utils/csv/header_line.hpp"
 #include "lib_utils/csv/header_reader.hpp"
 #include "lib_utils/error.hpp"
 
 namespace lib_model::dest_dict::csv {
 
 // The delimiter to read a file with: the one of ",", ";", TAB and "|" that stands most
-// often on the first line that has a byte (after a byte-order mark; every CR and LF
-// ends a line), outside quoted fields (`lib_utils::csv::most_frequent_delimiter`: a
-// header cell "Room; floor" does not make the semicolon the delimiter); ties go to
-// the earlier of the four, and "," when there is no such line or none of them stands
-// on it.
+// often on its header line (`lib_utils::csv::header_line`: after a byte-order mark, the
+// first line with more than white space and delimiters), outside quoted fields
+// (`lib_utils::csv::most_frequent_delimiter`: a header cell "Room; floor" does not make
+// the semicolon the delimiter); ties go to the earlier of the four, and "," when there
+// is no such line or none of them stands on it.
 [[nodiscard]] char detect_csv_delimiter(std::string_view bytes);
+
+// The header line of a file as its rows are read, after a byte-order mark: what
+// recognises a file by its first row reads this line.
+[[nodiscard]] lib_utils::csv::HeaderLine import_header_line(std::string_view bytes);
 
 // A record of the destinations CSV: its cells as read (trimmed), by column name.
 struct DestinationCsvImportRow {
@@ -68,6 +75,13 @@ struct DestinationHierarchyCsvImportRow {
     bool operator==(const DestinationHierarchyCsvImportRow&) const = default;
 };
 
+// The options every file of an import is read with.
+inline constexpr lib_utils::csv::ReaderOptions kImportReaderOptions{.skip_byte_order_mark = true,
+                                                                    .skip_blank_lines = true,
+                                                                    .trim = true,
+                                                                    .skip_empty_records = true,
+                                                                    .detect_delimiter = true};
+
 // One record after the header: its row number and the row, or the reader's error.
 template <class Row>
 struct CsvImportRecord {
@@ -84,10 +98,9 @@ public:
     // The next record, or nothing at the end of the file.
     [[nodiscard]] std::optional<CsvImportRecord<Row>> next();
 
-    [[nodiscard]] char delimiter() const { return delimiter_; }
+    [[nodiscard]] char delimiter() const { return reader_.delimiter(); }
 
 private:
-    char delimiter_;
     lib_utils::csv::HeaderReader reader_;
 };
 
