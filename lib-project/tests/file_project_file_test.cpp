@@ -289,6 +289,8 @@ TEST(FileProjectFile, ASaveTheFileRefusesNamesTheFileAndTheReason) {
         std::ofstream plain(dir / "plain");
         plain << "a file, not a folder";
     }
+    std::filesystem::create_symlink("loop.ovx", dir / "loop.ovx");
+    std::filesystem::create_symlink(dir / "missing" / "hall.ovx", dir / "lost.ovx");
     struct Case {
         std::filesystem::path path;
         std::string error;
@@ -297,12 +299,17 @@ TEST(FileProjectFile, ASaveTheFileRefusesNamesTheFileAndTheReason) {
         {dir / "missing" / "hall.ovx", "Can't write the file hall.ovx: No such file or directory"},
         {dir / "plain" / "Übersicht.ovx", "Can't write the file Übersicht.ovx: Not a directory"},
         {dir / "hall.ovx.d", "Can't write the file hall.ovx.d: Is a directory"},
+        // Links stay links: a loop, and a link into a folder that does not exist.
+        {dir / "loop.ovx", "Can't write the file loop.ovx: Too many levels of symbolic links"},
+        {dir / "lost.ovx", "Can't write the file lost.ovx: No such file or directory"},
     };
     for (const Case& c : cases) {
         const auto refused = lib_project::wire::save_project_file(c.path, envelope);
         ASSERT_FALSE(refused) << c.path;
         EXPECT_EQ(refused.error().message, c.error);
     }
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "loop.ovx"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "lost.ovx"));
     // A full disk, as the file size limit makes it.
     const auto path = dir / "hall.ovx";
     ASSERT_TRUE(lib_project::wire::save_project_file(path, envelope));

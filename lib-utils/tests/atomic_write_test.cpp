@@ -87,6 +87,47 @@ TEST(AtomicWrite, SymbolicLinkStaysAndTheLinkedFileIsReplaced) {
     EXPECT_EQ(read_file(dir / "real" / "plan.ovx"), test_support::bytes_of("new"));
 }
 
+// A link to a file that does not exist yet leads to that file, made where its folder
+// exists, with the link kept (also through a chain of relative links). A link whose file
+// cannot be made, or a loop of links, fails and leaves every link as it was.
+TEST(AtomicWrite, LinksToMissingFilesMakeThemAndLoopsFail) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    fs::create_directory(dir / "real");
+    fs::create_symlink(dir / "real" / "plan.ovx", dir / "dangling.ovx");
+    fs::create_symlink("chain.ovx", dir / "first.ovx");
+    fs::create_symlink("real/chained.ovx", dir / "chain.ovx");
+    ASSERT_TRUE(write_file_atomically(dir / "dangling.ovx", test_support::bytes_of("made")).has_value());
+    ASSERT_TRUE(write_file_atomically(dir / "first.ovx", test_support::bytes_of("chained")).has_value());
+    EXPECT_EQ(read_file(dir / "real" / "plan.ovx"), test_support::bytes_of("made"));
+    EXPECT_EQ(read_file(dir / "real" / "chained.ovx"), test_support::bytes_of("chained"));
+    for (const char* link : {"dangling.ovx", "first.ovx", "chain.ovx"}) EXPECT_TRUE(fs::is_symlink(dir / link)) << link;
+
+    fs::create_symlink(dir / "nowhere" / "plan.ovx", dir / "lost.ovx");
+    fs::create_symlink("loop-b.ovx", dir / "loop-a.ovx");
+    fs::create_symlink("loop-a.ovx", dir / "loop-b.ovx");
+    fs::create_symlink("self.ovx", dir / "self.ovx");
+    struct Case {
+        const char* link;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"lost.ovx", "No such file or directory"},
+        {"loop-a.ovx", "Too many levels of symbolic links"},
+        {"self.ovx", "Too many levels of symbolic links"},
+    };
+    for (const Case& c : cases) {
+        auto result = write_file_atomically(dir / c.link, Bytes{1});
+        ASSERT_FALSE(result.has_value()) << c.link;
+        EXPECT_EQ(result.error().what(), c.error) << c.link;
+        EXPECT_TRUE(fs::is_symlink(dir / c.link)) << c.link;
+    }
+    EXPECT_TRUE(fs::is_symlink(dir / "loop-b.ovx"));
+    EXPECT_FALSE(fs::exists(dir / "nowhere"));
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"chain.ovx", "dangling.ovx", "first.ovx", "loop-a.ovx",
+                                                               "loop-b.ovx", "lost.ovx", "real", "self.ovx"}));
+}
+
 TEST(AtomicWrite, LongestFileNamesCanBeWritten) {
     TempDir dir;
     const std::string name = std::string(251, 'p') + ".ovx";  // 255 bytes, the most a name may have

@@ -25,13 +25,28 @@ namespace fs = std::filesystem;
 // The system's reason in words: "No space left on device".
 std::string file_error(int error) { return io_error_reason(error); }
 
-// The file actually replaced: the target, or what a symbolic link at the target
-// points to (followed through chains of links).
-fs::path resolve_target(const fs::path& target) {
-    std::error_code ec;
-    if (!fs::is_symlink(fs::symlink_status(target, ec))) return target;
-    fs::path resolved = fs::weakly_canonical(target, ec);
-    return ec ? target : resolved;
+// The most links followed from one target, as the system itself follows them when it
+// opens a path: a longer chain is taken for a loop.
+constexpr int kMaxLinkHops = 40;
+
+// The file actually replaced: the target, or what a symbolic link at the target points
+// to, followed through chains of links (a relative link read from the link's folder). A
+// link to a file that does not exist leads to that file, which the write then makes in
+// its folder. A chain that never ends (a loop) fails with the system's reason, "Too many
+// levels of symbolic links"; so does a link that cannot be read.
+Result<fs::path> resolve_target(const fs::path& target) {
+    fs::path current = target;
+    for (int hops = 0;; ++hops) {
+        struct stat info {};
+        // Whatever is not a link (or cannot be looked at) is written as named: writing
+        // there gives the system's own reason when it fails.
+        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+        if (hops == kMaxLinkHops) return fail(file_error(ELOOP));
+        std::error_code ec;
+        fs::path linked = fs::read_symlink(current, ec);
+        if (ec) return fail(file_error(ec.value()));
+        current = linked.is_absolute() ? std::move(linked) : current.parent_path() / linked;
+    }
 }
 
 struct TempFile {
@@ -168,7 +183,12 @@ void AtomicFileWriter::abandon() {
 bool AtomicFileWriter::open() {
     if (opened_) return !error_;
     opened_ = true;
-    destination_ = resolve_target(target_);
+    auto destination = resolve_target(target_);
+    if (!destination) {
+        error_ = std::move(destination).error();
+        return false;
+    }
+    destination_ = std::move(*destination);
     // A file the user may not write stays as it is, as a write in place would leave it
     // (renaming over it needs only the folder's permission).
     if (::access(destination_.c_str(), F_OK) == 0 && ::access(destination_.c_str(), W_OK) != 0) {

@@ -6,7 +6,9 @@
 // target holds either its previous contents or the new ones, never a mixture. On any
 // failure the temporary file is removed and the previous file stays as it was. A
 // target that is a symbolic link is resolved: the linked file is replaced and the
-// link kept. A new file gets the usual permissions (0666 less the umask); a replaced
+// link kept; a link to a file that does not exist makes that file (where its folder
+// exists), and a loop of links fails ("Too many levels of symbolic links") with the
+// link as it was. A new file gets the usual permissions (0666 less the umask); a replaced
 // file keeps its permission bits, and a file the user may not write is not replaced,
 // just as writing into it would fail. The error text is the system's reason in words
 // ("No space left on device"); the caller names the file.
