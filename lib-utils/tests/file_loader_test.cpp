@@ -150,10 +150,23 @@ TEST(SaveToFile, CancelIsAnErrorAndAFailedWriteKeepsNothingHalfDone) {
     ASSERT_FALSE(cancelled.has_value());
     EXPECT_EQ(cancelled.error().what(), "No file handle");
 
-    fake->answer(dir.path() / "missing-folder" / "x.csv");
-    auto failed = save_to_file("x.csv", std::nullopt, "CSV", {"csv"}, {1, 2});
-    ASSERT_FALSE(failed.has_value());
-    EXPECT_EQ(failed.error().what(), "No such file or directory");
+    // A failed write names the file, as a failed project save does.
+    test_support::write_file(dir.path() / "plain.txt", std::string("kept"));
+    struct Case {
+        std::filesystem::path chosen;
+        std::string error;
+    };
+    const Case cases[] = {
+        {dir.path() / "missing-folder" / "x.csv", "Can't write the file x.csv: No such file or directory"},
+        {dir.path() / "plain.txt" / "Übersicht.pdf", "Can't write the file Übersicht.pdf: Not a directory"},
+    };
+    for (const Case& c : cases) {
+        fake->answer(c.chosen);
+        auto failed = save_to_file("x.csv", std::nullopt, "CSV", {"csv"}, {1, 2});
+        ASSERT_FALSE(failed.has_value()) << c.chosen;
+        EXPECT_EQ(failed.error().what(), c.error);
+    }
+    EXPECT_EQ(test_support::read_file(dir.path() / "plain.txt"), test_support::bytes_of("kept"));
 }
 
 TEST(PickAndLoadFile, CancelCallsBackOnceOnTheLoaderThread) {

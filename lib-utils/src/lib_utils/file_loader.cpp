@@ -183,9 +183,21 @@ Expected<LoadedFile, LoadFailure> read_file(const fs::path& path, const HeadChec
     return LoadedFile{path, std::move(bytes)};
 }
 
+namespace {
+
+// "Can't {verb} the file {name}: {reason}".
+std::string file_failure_text(std::string_view verb, const fs::path& path, std::string_view reason) {
+    return fmt::format("Can't {} the file {}: {}", verb, display_file_name(path), reason);
+}
+
+}  // namespace
+
 std::string failure_text(const fs::path& path, const LoadFailure& failure) {
-    return fmt::format("Can't {} the file {}: {}", failure.step == Step::Open ? "open" : "read",
-                       display_file_name(path), failure.reason);
+    return file_failure_text(failure.step == Step::Open ? "open" : "read", path, failure.reason);
+}
+
+std::string write_failure_text(const fs::path& path, std::string_view reason) {
+    return file_failure_text("write", path, reason);
 }
 
 LoadOutcome load_file(const std::optional<fs::path>& path, const HeadCheck& check) {
@@ -235,7 +247,7 @@ Result<fs::path> save_to_file(const std::string& file_name, const std::optional<
         make_filter(filter_name, extensions), file_name, *folder);
     if (!chosen) return fail("No file handle");
     if (auto written = write_file_atomically(*chosen, bytes); !written) {
-        return std::unexpected(written.error());
+        return fail(write_failure_text(*chosen, written.error().message));
     }
     return *chosen;
 }

@@ -19,6 +19,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lib_utils/bytes.hpp"
@@ -89,8 +90,8 @@ void load_file_in_background(std::optional<std::filesystem::path> path, LoadCall
 
 // Asks for a path (as `pick_save_path`; a cancel is the error "No file handle") and
 // writes `bytes` there at once on the calling thread, replacing the file atomically
-// (lib_utils/atomic_write.hpp): a failed write leaves any previous file intact.
-// Returns the path exactly as the user chose it.
+// (lib_utils/atomic_write.hpp): a failed write leaves any previous file intact, its
+// error as `write_failure_text` words it. Returns the path exactly as the user chose it.
 Result<std::filesystem::path> save_to_file(const std::string& file_name,
                                            const std::optional<std::filesystem::path>& current_path,
                                            const std::string& filter_name,
@@ -109,6 +110,9 @@ std::string display_file_name(const std::filesystem::path& path);
 Expected<LoadedFile, LoadFailure> read_file(const std::filesystem::path& path, const HeadCheck& check = {});
 // "Can't open the file {name}: {reason}" or "Can't read the file {name}: {reason}".
 std::string failure_text(const std::filesystem::path& path, const LoadFailure& failure);
+// "Can't write the file {name}: {reason}", the name as `display_file_name` gives it: the
+// text of every failed save of a file (projects, exports).
+std::string write_failure_text(const std::filesystem::path& path, std::string_view reason);
 
 // What the loader thread does with a picked path (nothing = cancelled): `read_file`,
 // its failure as `failure_text`; usable on any thread, e.g. to open a file given by

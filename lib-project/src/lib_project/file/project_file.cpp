@@ -88,8 +88,7 @@ lib_utils::Status save_project_file(const std::filesystem::path& path, const Pro
         return std::unexpected(writing_error(failed_in, std::move(written).error()));
     }
     if (auto committed = std::move(file).commit(); !committed) {
-        return lib_utils::fail("Can't write the file {}: {}", lib_utils::file_loader::display_file_name(path),
-                               committed.error().message);
+        return lib_utils::fail(lib_utils::file_loader::write_failure_text(path, committed.error().message));
     }
     return {};
 }
