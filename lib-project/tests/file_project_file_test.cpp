@@ -185,13 +185,23 @@ TEST(FileProjectFile, WhatDoesNotBeginLikeAProjectIsNoProjectFile) {
         {"\xFE\xFF\0{", false},
         {"\xEF\xBB\xBF\xEF\xBB\xBF{", false},
     };
+    using lib_utils::file_loader::HeadVerdict;
     for (const Case& c : cases) {
         const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(c.head.data()), c.head.size());
         const auto start = lib_project::wire::check_project_file_start(bytes);
         EXPECT_EQ(start.has_value(), c.project) << testing::PrintToString(c.head.substr(0, 12));
         if (!start) {
             EXPECT_EQ(start.error().message, "it is not a project file");
+        } else {
+            EXPECT_EQ(*start, HeadVerdict::Accept);
         }
+    }
+    // The first bytes of a longer file that are only a mark and white space cannot tell.
+    for (const std::string head : {" \n\t", "\xEF\xBB\xBF", "\xEF\xBB\xBF\r\n"}) {
+        const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(head.data()), head.size());
+        const auto start = lib_project::wire::check_project_file_start(bytes, false);
+        ASSERT_TRUE(start.has_value()) << testing::PrintToString(head);
+        EXPECT_EQ(*start, HeadVerdict::SeeMore) << testing::PrintToString(head);
     }
 }
 

@@ -19,6 +19,7 @@
 #include "lib_project/project/project.hpp"
 #include "lib_utils/testing/capture_logger.hpp"
 #include "lib_utils/build_info.hpp"
+#include "lib_utils/file_loader.hpp"
 #include "lib_utils/testing/files.hpp"
 
 namespace project_document_test {
@@ -139,6 +140,38 @@ TEST(ProjectOpening, WhatDoesNotBeginLikeAProjectIsRefusedAsNoProjectFile) {
         {"{}", "missing field `schema` at line 1 column 1"},
     };
     for (const Case& c : cases) EXPECT_EQ(open_error(c.text), c.error) << testing::PrintToString(c.text.substr(0, 8));
+}
+
+// Opening a file looks at its first bytes before reading it whole; white space in front
+// of a project is skipped however long it runs, past those first bytes too.
+TEST(ProjectOpening, AProjectFileOpensAfterWhiteSpaceOfAnyLength) {
+    const lib_utils::test_help::TempDir dir;
+    const lib_utils::file_loader::HeadCheck check = [](std::span<const std::uint8_t> head, bool whole) {
+        return lib_project::wire::check_project_file_start(head, whole);
+    };
+    std::string blanks;
+    for (int i = 0; i < 20'000; ++i) blanks += " \t\r\n";  // 80,000 bytes
+    struct Case {
+        std::string text;
+        std::string outcome;
+    };
+    const std::vector<Case> cases{
+        {std::string(70'000, ' ') + fixture(4), "(opened)"},
+        {"\xEF\xBB\xBF" + blanks + fixture(3), "(opened)"},
+        {blanks, "Can't read the file plan.ovx: it is not a project file"},
+        {blanks + "[" + fixture(4) + "]", "Can't read the file plan.ovx: it is not a project file"},
+    };
+    for (const Case& c : cases) {
+        const auto path = dir / "plan.ovx";
+        { std::ofstream(path, std::ios::binary) << c.text; }
+        auto loaded = lib_utils::file_loader::load_file(path, check);
+        std::string outcome = loaded ? "(read)" : loaded.error().message;
+        if (loaded) {
+            auto document = lib_project::project::read_project_document(loaded->bytes);
+            outcome = document ? "(opened)" : document.error().message;
+        }
+        EXPECT_EQ(outcome, c.outcome) << c.text.size();
+    }
 }
 
 TEST(ProjectOpening, LegacyVersionsOpenChangedAndCurrentOnesUnchanged) {

@@ -1,5 +1,6 @@
 #include "lib_utils/file_loader.hpp"
 
+#include <algorithm>
 #include <thread>
 
 #include <sys/stat.h>
@@ -370,15 +371,27 @@ TEST(LoadFile, OpenFailuresGiveTheFileAndTheReason) {
 }
 
 // A head check sees the first bytes of a file (all of a short one) before the file is
-// read whole; what it refuses is never read further, however large the file.
+// read whole; what it refuses is never read further, however large the file. While it
+// cannot tell, it sees a head twice as long each time, up to the whole file.
 TEST(LoadFile, AHeadCheckRefusesAFileBeforeItIsReadWhole) {
     SKIP_UNDER_ADDRESS_SANITIZER();
     TempDir dir;
-    std::vector<std::size_t> seen;
-    const HeadCheck starts_with_brace = [&](std::span<const std::uint8_t> head) -> Status {
-        seen.push_back(head.size());
-        if (head.empty() || head.front() != '{') return fail("it is not a project file");
-        return ok();
+    struct Seen {
+        std::size_t size;
+        bool whole;
+        bool operator==(const Seen&) const = default;
+    };
+    std::vector<Seen> seen;
+    // A brace after any number of blanks.
+    const HeadCheck brace_after_blanks = [&](std::span<const std::uint8_t> head, bool whole) -> Result<HeadVerdict> {
+        seen.push_back({head.size(), whole});
+        const auto first = std::ranges::find_if(head, [](std::uint8_t b) { return b != ' '; });
+        if (first == head.end()) {
+            if (whole) return fail("it is not a project file");
+            return HeadVerdict::SeeMore;
+        }
+        if (*first != '{') return fail("it is not a project file");
+        return HeadVerdict::Accept;
     };
     // A sparse file of zero bytes just under the cap, read in 256 MiB of address space.
     const auto zeros = dir.path() / "zeros.ovx";
@@ -388,29 +401,41 @@ TEST(LoadFile, AHeadCheckRefusesAFileBeforeItIsReadWhole) {
     {
         test_support::AddressSpaceLimit limit(std::uint64_t{256} << 20);
         ASSERT_TRUE(limit.applied());
-        refused = load_file(zeros, starts_with_brace);
+        refused = load_file(zeros, brace_after_blanks);
     }
     ASSERT_FALSE(refused.has_value());
     EXPECT_EQ(refused.error().what(), "Can't read the file zeros.ovx: it is not a project file");
-    EXPECT_EQ(seen, std::vector<std::size_t>{kHeadBytes});
+    EXPECT_EQ(seen, (std::vector<Seen>{{kHeadBytes, false}}));
 
-    // Short and long files it accepts are read whole; a short one is its own head.
     struct Case {
         std::string text;
-        std::size_t head;
+        bool accepted;
+        std::vector<Seen> seen;
     };
     const Case cases[] = {
-        {"{}", 2},
-        {"{" + std::string(kHeadBytes * 3, ' ') + "}", kHeadBytes},
+        // A short file is its own head.
+        {"{}", true, {{2, true}}},
+        {"{" + std::string(kHeadBytes * 3, ' ') + "}", true, {{kHeadBytes, false}}},
+        // Blanks past the first head: the check looks further.
+        {std::string(kHeadBytes + 10, ' ') + "{}", true, {{kHeadBytes, false}, {kHeadBytes + 12, true}}},
+        {std::string(kHeadBytes * 2 + 1, ' ') + "{}",
+         true,
+         {{kHeadBytes, false}, {kHeadBytes * 2, false}, {kHeadBytes * 2 + 3, true}}},
+        {std::string(kHeadBytes * 2, ' '), false, {{kHeadBytes, false}, {kHeadBytes * 2, false}, {kHeadBytes * 2, true}}},
+        {std::string(kHeadBytes + 1, ' ') + "x", false, {{kHeadBytes, false}, {kHeadBytes + 2, true}}},
     };
     for (const Case& c : cases) {
         seen.clear();
         const auto path = dir.path() / "plan.ovx";
         test_support::write_file(path, c.text);
-        LoadOutcome read = load_file(path, starts_with_brace);
-        ASSERT_TRUE(read.has_value()) << read.error().what();
-        EXPECT_EQ(read->bytes, test_support::bytes_of(c.text));
-        EXPECT_EQ(seen, std::vector<std::size_t>{c.head});
+        LoadOutcome read = load_file(path, brace_after_blanks);
+        EXPECT_EQ(seen, c.seen) << c.text.size();
+        ASSERT_EQ(read.has_value(), c.accepted) << c.text.size();
+        if (read) {
+            EXPECT_EQ(read->bytes, test_support::bytes_of(c.text));
+        } else {
+            EXPECT_EQ(read.error().what(), "Can't read the file plan.ovx: it is not a project file");
+        }
     }
 }
 

@@ -52,8 +52,8 @@ void end_wait(lib_gui::Context& ctx) {
 }
 
 // Only what begins like a project is read whole.
-const lib_utils::file_loader::HeadCheck kProjectStart = [](std::span<const std::uint8_t> head) {
-    return lib_project::wire::check_project_file_start(head);
+const lib_utils::file_loader::HeadCheck kProjectStart = [](std::span<const std::uint8_t> head, bool whole) {
+    return lib_project::wire::check_project_file_start(head, whole);
 };
 
 // The file could not be had. For a file asked for by path `error` is the reason alone

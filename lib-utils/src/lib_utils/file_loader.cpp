@@ -86,13 +86,14 @@ std::string too_large_reason(std::optional<std::uint64_t> size) {
     return fmt::format("it is {} bytes, more than the limit of {} bytes", *size, kMaxLoadedFileBytes);
 }
 
-// Reads from the descriptor until `bytes` holds `until` bytes or the file ends; fails
-// when a read fails, and when the file goes on past the cap (nothing past it is kept).
-std::expected<void, LoadFailure> read_into(int fd, std::size_t until, Bytes& bytes) {
+// Reads from the descriptor until `bytes` holds `until` bytes or the file ends, and
+// tells whether it ended; fails when a read fails, and when the file goes on past the
+// cap (nothing past it is kept).
+std::expected<bool, LoadFailure> read_into(int fd, std::size_t until, Bytes& bytes) {
     std::uint8_t chunk[1 << 16];
     while (bytes.size() < until) {
         const ssize_t n = ::read(fd, chunk, std::min(sizeof chunk, until - bytes.size()));
-        if (n == 0) return {};
+        if (n == 0) return true;
         if (n < 0) {
             if (errno == EINTR) continue;
             return failed_with_errno(Step::Read, errno);
@@ -102,7 +103,23 @@ std::expected<void, LoadFailure> read_into(int fd, std::size_t until, Bytes& byt
         }
         bytes.insert(bytes.end(), chunk, chunk + n);
     }
-    return {};
+    return false;
+}
+
+// Reads the head of an open file for `check` (see `HeadCheck`), longer each time the
+// check asks to see more; whether the file has been read to its end.
+std::expected<bool, LoadFailure> read_checked_head(int fd, std::size_t expected, Bytes& bytes,
+                                                   const HeadCheck& check) {
+    std::size_t head_bytes = kHeadBytes;
+    bytes.reserve(std::min(expected, head_bytes));
+    for (;;) {
+        auto ended = read_into(fd, head_bytes, bytes);
+        if (!ended) return ended;
+        auto verdict = check(bytes, *ended);
+        if (!verdict) return failed(Step::Read, verdict.error().message);
+        if (*verdict == HeadVerdict::Accept || *ended) return *ended;
+        head_bytes *= 2;
+    }
 }
 
 // Reads the whole of an open regular file of `expected` bytes (it may still change
@@ -112,12 +129,15 @@ std::expected<void, LoadFailure> read_into(int fd, std::size_t until, Bytes& byt
 std::expected<void, LoadFailure> read_all(int fd, std::size_t expected, Bytes& bytes, const HeadCheck& check) {
     try {
         if (check) {
-            bytes.reserve(std::min(expected, kHeadBytes));
-            if (auto head = read_into(fd, kHeadBytes, bytes); !head) return head;
-            if (auto accepted = check(bytes); !accepted) return failed(Step::Read, accepted.error().message);
+            auto ended = read_checked_head(fd, expected, bytes, check);
+            if (!ended) return std::unexpected(std::move(ended).error());
+            if (*ended) return {};
         }
         bytes.reserve(expected);
-        return read_into(fd, std::numeric_limits<std::size_t>::max(), bytes);
+        if (auto rest = read_into(fd, std::numeric_limits<std::size_t>::max(), bytes); !rest) {
+            return std::unexpected(std::move(rest).error());
+        }
+        return {};
     } catch (const std::bad_alloc&) {
         // A file larger than the memory is a read failure, not a crash.
         return failed(Step::Read, "there is not enough memory to hold it");

@@ -39,11 +39,15 @@ struct LoadedFile {
 // the machines the planner runs on can take in one go.
 inline constexpr std::uint64_t kMaxLoadedFileBytes = std::uint64_t{2} << 30;  // 2 GiB
 
-// A look at the beginning of a file before it is read whole: its first bytes (the
-// first `kHeadBytes`, or the whole file when it is shorter). An error refuses the file
-// at once, its text saying why ("it is not a project file"), so that a large file of
-// the wrong kind is never read whole.
-using HeadCheck = std::function<Status(std::span<const std::uint8_t> head)>;
+// A look at the beginning of a file before it is read whole. The check is given the
+// file's first bytes: the first `kHeadBytes`, or the whole file when it is shorter
+// (`whole`). It accepts the file; or refuses it at once with an error whose text says
+// why ("it is not a project file"), so that a large file of the wrong kind is never
+// read whole; or, when the bytes cannot tell yet (nothing but white space so far), asks
+// to see more: it is then given a head twice as long, and so on up to the whole file.
+// More asked for when the head is the whole file accepts the file.
+enum class HeadVerdict : std::uint8_t { Accept, SeeMore };
+using HeadCheck = std::function<Result<HeadVerdict>(std::span<const std::uint8_t> head, bool whole)>;
 inline constexpr std::size_t kHeadBytes = std::size_t{64} << 10;
 
 // Why a file could not be had: the step that failed and the reason in words ("No such

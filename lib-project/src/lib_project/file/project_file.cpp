@@ -19,12 +19,15 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
-lib_utils::Status check_project_file_start(std::span<const std::uint8_t> head) {
+Result<lib_utils::file_loader::HeadVerdict> check_project_file_start(std::span<const std::uint8_t> head,
+                                                                      bool whole) {
+    using lib_utils::file_loader::HeadVerdict;
     std::string_view text(reinterpret_cast<const char*>(head.data()), head.size());
     if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
     const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos && !whole) return HeadVerdict::SeeMore;
     if (first == std::string_view::npos || text[first] != '{') return lib_utils::fail("it is not a project file");
-    return {};
+    return HeadVerdict::Accept;
 }
 
 Result<ProjectEnvelope> read_project_file(std::string_view text) {

@@ -28,14 +28,18 @@
 
 #include "lib_project/file/wire.hpp"
 #include "lib_utils/error.hpp"
+#include "lib_utils/file_loader.hpp"
 
 namespace lib_project::wire {
 
 // Whether the bytes begin like a project file: after an optional byte-order mark and
-// white space, an opening brace. Otherwise (nothing but those, or anything else first:
-// binary data, another kind of file) the error "it is not a project file". Opening looks
-// at a file's first bytes with it before reading the file whole.
-[[nodiscard]] lib_utils::Status check_project_file_start(std::span<const std::uint8_t> head);
+// white space of any length (blanks, tabs, carriage returns, line feeds), an opening
+// brace. Anything else first (binary data, another kind of file), or nothing but those
+// in the `whole` file, is the error "it is not a project file"; the first bytes of a
+// file that are nothing but those cannot tell yet (`SeeMore`). Opening looks at a
+// file's first bytes with it (a `file_loader::HeadCheck`) before reading the file whole.
+[[nodiscard]] lib_utils::Result<lib_utils::file_loader::HeadVerdict> check_project_file_start(
+    std::span<const std::uint8_t> head, bool whole = true);
 
 [[nodiscard]] lib_utils::Result<ProjectEnvelope> read_project_file(std::span<const std::uint8_t> bytes);
 [[nodiscard]] lib_utils::Result<ProjectEnvelope> read_project_file(std::string_view text);
