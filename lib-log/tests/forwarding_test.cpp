@@ -5,6 +5,7 @@
 #include <memory>
 #include <source_location>
 
+#include "fresh_logging.hpp"
 #include "lib_log/multi_logger.hpp"
 #include "lib_log/setup.hpp"
 
@@ -103,6 +104,7 @@ TEST(ChannelLogger, DroppedReceiverIsIgnored) {
 }
 
 TEST(ChannelLogger, AfterSetupForwardsWhatPassesItsFilter) {
+    const lib_log::testing::FreshLogging fresh;
     ::unsetenv("OVX_LOG");
     ::unsetenv("OVX_PANIC_ON_WARN");
     lib_log::setup::setup_logging();

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "capture.hpp"
+#include "fresh_logging.hpp"
 #include "lib_utils/error.hpp"
 
 namespace notice_test {
@@ -86,7 +87,8 @@ TEST(Notice, PathArgumentsGiveTheirDisplayText) {
 }
 
 TEST(Notice, EmitGoesToTheGlobalLoggerWithTheCallersPlace) {
-    static CaptureLogger capture;
+    CaptureLogger capture;
+    const lib_log::testing::FreshLogging fresh;  // put back before the capture goes
     ASSERT_TRUE(lib_utils::log::set_logger(capture).has_value());
     // No maximum level is consulted: the facade is still at "off".
     const std::uint32_t line = __LINE__ + 1;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <expected>
 
+#include "fresh_logging.hpp"
 #include "lib_log/notice.hpp"
 #include "lib_log/setup.hpp"
 #include "lib_utils/channel.hpp"
@@ -33,6 +34,7 @@ constexpr auto kPatience = std::chrono::seconds(20);
 // it; the sender goes when the thread ends, so a disconnected channel tells that the
 // thread has ended, and what arrived before tells how far it got.
 TEST(PanicOnWarn, WarningEndsOnlyTheBackgroundThread) {
+    const lib_log::testing::FreshLogging fresh;
     setup_with_panic();
     auto [steps_tx, steps] = lib_utils::channel<int>();
     ASSERT_TRUE(lib_utils::spawn_detached([tx = std::move(steps_tx)] {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "capture.hpp"
+#include "fresh_logging.hpp"
 #include "lib_utils/error.hpp"
 
 namespace result_extensions_test {
@@ -11,18 +12,24 @@ using lib_utils::log::Level;
 using lib_utils::log::LevelFilter;
 
 namespace {
-lib_log::testing::CaptureLogger& install_capture(LevelFilter max) {
-    static lib_log::testing::CaptureLogger capture;
-    EXPECT_TRUE(lib_utils::log::set_logger(capture).has_value());
-    lib_utils::log::set_max_level(max);
-    return capture;
-}
+
+// A capture installed as the facade's logger with a maximum level for one test; logging
+// is put back as it was before the capture goes.
+struct InstalledCapture {
+    explicit InstalledCapture(LevelFilter max) {
+        EXPECT_TRUE(lib_utils::log::set_logger(capture).has_value());
+        lib_utils::log::set_max_level(max);
+    }
+    lib_log::testing::CaptureLogger capture;
+    const lib_log::testing::FreshLogging fresh;
+};
 
 lib_utils::Result<int> failing(int n) { return lib_utils::fail("destination {} not found", n); }
 }  // namespace
 
 TEST(ResultExtensions, OkOrLogErrorLogsTheCallersPlace) {
-    auto& capture = install_capture(LevelFilter::Info);
+    const InstalledCapture installed(LevelFilter::Info);
+    const auto& capture = installed.capture;
     EXPECT_EQ(lib_log::ok_or_log_error(lib_utils::Result<int>(4)), 4);
     EXPECT_TRUE(capture.records().empty());
 
@@ -45,13 +52,15 @@ TEST(ResultExtensions, OkOrLogErrorLogsTheCallersPlace) {
 }
 
 TEST(ResultExtensions, OkOrLogErrorRespectsTheMaximumLevel) {
-    auto& capture = install_capture(LevelFilter::Off);
+    const InstalledCapture installed(LevelFilter::Off);
+    const auto& capture = installed.capture;
     EXPECT_EQ(lib_log::ok_or_log_error(failing(1)), std::nullopt);
     EXPECT_TRUE(capture.records().empty());
 }
 
 TEST(ResultExtensions, TraceOnceLogsEachTextOnce) {
-    auto& capture = install_capture(LevelFilter::Trace);
+    const InstalledCapture installed(LevelFilter::Trace);
+    const auto& capture = installed.capture;
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(lib_log::ok_or_log_trace_once(failing(i < 2 ? 1 : 2)), std::nullopt);
     }
@@ -63,7 +72,8 @@ TEST(ResultExtensions, TraceOnceLogsEachTextOnce) {
 }
 
 TEST(ResultExtensions, TraceOnceRemembersTextsWhileTraceIsOff) {
-    auto& capture = install_capture(LevelFilter::Info);
+    const InstalledCapture installed(LevelFilter::Info);
+    const auto& capture = installed.capture;
     auto attempt = [] { return lib_log::ok_or_log_trace_once(failing(3)); };
     EXPECT_EQ(attempt(), std::nullopt);
     lib_utils::log::set_max_level(LevelFilter::Trace);

@@ -1,5 +1,5 @@
-// Each case runs in its own process (see ovx_tests), so `setup_logging` starts
-// fresh in every one and reads the environment set at the top of the case.
+// Each case starts with logging as in a fresh process (fresh_logging.hpp), so that
+// `setup_logging` runs again and reads the environment set at the top of the case.
 #include "lib_log/setup.hpp"
 
 #include <gmock/gmock.h>
@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "capture.hpp"
+#include "fresh_logging.hpp"
 #include "lib_log/multi_logger.hpp"
 
 namespace setup_test {
@@ -32,6 +33,8 @@ void set_env(const char* name, const char* value) {
     }
 }
 
+class SetupLogging : public lib_log::testing::FreshLoggingTest {};
+
 }  // namespace
 
 TEST(LogFilter, AppendsACapForEachTargetTheUserDidNotMention) {
@@ -55,7 +58,7 @@ TEST(LogFilter, MaximumLevelIsASubstringTest) {
     EXPECT_EQ(max_level_for_filter("debug,x=trace"), LevelFilter::Trace);
 }
 
-TEST(SetupLogging, AddLoggerBeforeSetupFails) {
+TEST_F(SetupLogging, AddLoggerBeforeSetupFails) {
     static lib_log::testing::CaptureLogger capture;
     auto added = add_logger(capture);
     ASSERT_FALSE(added.has_value());
@@ -66,7 +69,7 @@ TEST(SetupLogging, AddLoggerBeforeSetupFails) {
     EXPECT_FALSE(boxed.has_value());
 }
 
-TEST(SetupLogging, DefaultsWithoutEnvironment) {
+TEST_F(SetupLogging, DefaultsWithoutEnvironment) {
     set_env("OVX_LOG", nullptr);
     set_env("OVX_PANIC_ON_WARN", nullptr);
     setup_logging();
@@ -87,7 +90,7 @@ TEST(SetupLogging, DefaultsWithoutEnvironment) {
     EXPECT_EQ(MULTI_LOGGER.size(), 2u);
 }
 
-TEST(SetupLogging, DebugFilterShowsSourceLocations) {
+TEST_F(SetupLogging, DebugFilterShowsSourceLocations) {
     set_env("OVX_LOG", "cairo=debug,info");
     set_env("OVX_PANIC_ON_WARN", nullptr);
     setup_logging();
@@ -104,7 +107,7 @@ TEST(SetupLogging, DebugFilterShowsSourceLocations) {
 )"));
 }
 
-TEST(SetupLogging, EmptyFilterKeepsOnlyTheCaps) {
+TEST_F(SetupLogging, EmptyFilterKeepsOnlyTheCaps) {
     set_env("OVX_LOG", "");
     set_env("OVX_PANIC_ON_WARN", nullptr);
     setup_logging();
@@ -112,14 +115,14 @@ TEST(SetupLogging, EmptyFilterKeepsOnlyTheCaps) {
     EXPECT_EQ(lib_utils::log::max_level(), LevelFilter::Info);
 }
 
-TEST(SetupLogging, TargetNamedLikeALevelRaisesTheMaximum) {
+TEST_F(SetupLogging, TargetNamedLikeALevelRaisesTheMaximum) {
     set_env("OVX_LOG", "lib_x::tracer=info");
     set_env("OVX_PANIC_ON_WARN", nullptr);
     setup_logging();
     EXPECT_EQ(lib_utils::log::max_level(), LevelFilter::Trace);
 }
 
-TEST(SetupLogging, PanicSwitchValues) {
+TEST_F(SetupLogging, PanicSwitchValues) {
     // Values read after set-up, with a capture logger in the list.
     set_env("OVX_LOG", nullptr);
     set_env("OVX_PANIC_ON_WARN", nullptr);
@@ -160,7 +163,7 @@ TEST(SetupLogging, PanicSwitchValues) {
     EXPECT_EQ(capture.records().size(), before);
 }
 
-TEST(SetupLogging, PanicOnWarnIsAddedWhenSwitchedOn) {
+TEST_F(SetupLogging, PanicOnWarnIsAddedWhenSwitchedOn) {
     set_env("OVX_LOG", nullptr);
     set_env("OVX_PANIC_ON_WARN", "yes");
     testing::internal::CaptureStderr();
@@ -172,7 +175,7 @@ TEST(SetupLogging, PanicOnWarnIsAddedWhenSwitchedOn) {
                              "cause OVX to panic.\n"));
 }
 
-TEST(SetupLogging, InvalidPanicSwitchIsReportedOnTheConsole) {
+TEST_F(SetupLogging, InvalidPanicSwitchIsReportedOnTheConsole) {
     set_env("OVX_LOG", nullptr);
     set_env("OVX_PANIC_ON_WARN", "2");
     testing::internal::CaptureStderr();
@@ -186,7 +189,7 @@ TEST(SetupLogging, InvalidPanicSwitchIsReportedOnTheConsole) {
 
 // The loggers that set-up makes and cannot add are freed: under the sanitizer build
 // the leak check at the end of this case fails otherwise.
-TEST(SetupLogging, ReportsWhenAnotherLoggerIsAlreadySet) {
+TEST_F(SetupLogging, ReportsWhenAnotherLoggerIsAlreadySet) {
     set_env("OVX_LOG", nullptr);
     set_env("OVX_PANIC_ON_WARN", "on");
     static lib_log::testing::CaptureLogger other;

@@ -1,5 +1,6 @@
 #include "lib_log/multi_logger.hpp"
 
+#include <algorithm>
 #include <mutex>
 
 namespace lib_log::multi_logger {
@@ -34,6 +35,31 @@ void MultiLogger::append(Logger& logger) {
     loggers_.push_back(&logger);
 }
 
+void MultiLogger::append(std::unique_ptr<Logger> logger) {
+    std::unique_lock lock(mutex_);
+    loggers_.push_back(logger.get());
+    owned_.push_back(std::move(logger));
+}
+
+void MultiLogger::truncate(std::size_t count) {
+    std::vector<std::unique_ptr<Logger>> dropped;
+    {
+        std::unique_lock lock(mutex_);
+        if (count >= loggers_.size()) return;
+        const std::vector<Logger*> gone(loggers_.begin() + static_cast<std::ptrdiff_t>(count), loggers_.end());
+        loggers_.resize(count);
+        for (auto it = owned_.begin(); it != owned_.end();) {
+            if (std::ranges::find(gone, it->get()) != gone.end()) {
+                dropped.push_back(std::move(*it));
+                it = owned_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    // Freed once no record is on its way through them: every `log` holds the lock.
+}
+
 std::size_t MultiLogger::size() const {
     std::shared_lock lock(mutex_);
     return loggers_.size();
@@ -48,7 +74,8 @@ lib_utils::Expected<void, MultiLoggerNotSetupError> add_logger(Logger& logger) {
 lib_utils::Expected<void, MultiLoggerNotSetupError> add_boxed_logger(std::unique_ptr<Logger> logger) {
     if (!HAS_MULTI_LOGGER.load()) return std::unexpected(MultiLoggerNotSetupError{});
     // The list keeps the logger until the process ends.
-    return add_logger(*logger.release());
+    MULTI_LOGGER.append(std::move(logger));
+    return {};
 }
 
 }  // namespace lib_log::multi_logger

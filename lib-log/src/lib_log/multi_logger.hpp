@@ -29,13 +29,20 @@ public:
     void log(const lib_utils::log::Record& record) override;
     void flush() override;
 
-    // Appends without checking `HAS_MULTI_LOGGER` (use `add_logger`).
+    // Append without checking `HAS_MULTI_LOGGER` (use `add_logger`, `add_boxed_logger`);
+    // the second keeps the logger it is given for as long as the list holds it.
     void append(lib_utils::log::Logger& logger);
+    void append(std::unique_ptr<lib_utils::log::Logger> logger);
     std::size_t size() const;
+
+    // Drops the loggers added after the first `count`, freeing those the list keeps. The
+    // product never removes a logger; test fixtures put the list back as they found it.
+    void truncate(std::size_t count);
 
 private:
     mutable std::shared_mutex mutex_;
     std::vector<lib_utils::log::Logger*> loggers_;
+    std::vector<std::unique_ptr<lib_utils::log::Logger>> owned_;
 };
 
 // The fan-out logger of the process. Never destroyed, so that threads still

@@ -10,6 +10,7 @@
 #include "lib_log/console_logger.hpp"
 #include "lib_log/multi_logger.hpp"
 #include "lib_log/panic_on_warn.hpp"
+#include "lib_log/result_extensions.hpp"
 #include "lib_utils/debug_quoted.hpp"
 #include "lib_utils/text.hpp"
 #include "lib_utils/utf8.hpp"
@@ -69,11 +70,53 @@ void run_setup() {
     }
 }
 
+// The once-only guard of set-up: whether its body has run, behind its mutex.
+struct SetupGuard {
+    std::mutex mutex;
+    bool done = false;
+};
+
+SetupGuard& setup_guard() {
+    static SetupGuard& guard = *new SetupGuard();  // never destroyed
+    return guard;
+}
+
 }  // namespace
 
 void setup_logging() {
-    static std::once_flag once;
-    std::call_once(once, run_setup);
+    SetupGuard& guard = setup_guard();
+    std::lock_guard lock(guard.mutex);
+    if (guard.done) return;
+    guard.done = true;
+    run_setup();
+}
+
+LoggingState logging_state() {
+    LoggingState state;
+    state.global = lib_utils::log::global_logging();
+    state.has_multi_logger = multi_logger::HAS_MULTI_LOGGER.load();
+    state.loggers = multi_logger::MULTI_LOGGER.size();
+    {
+        std::lock_guard lock(setup_guard().mutex);
+        state.set_up = setup_guard().done;
+    }
+    auto& seen = result_extensions::SEEN_MESSAGES();
+    std::lock_guard lock(seen.mutex);
+    state.seen_messages = seen.texts;
+    return state;
+}
+
+void restore_logging_state(const LoggingState& state) {
+    lib_utils::log::restore_global_logging(state.global);
+    multi_logger::MULTI_LOGGER.truncate(state.loggers);
+    multi_logger::HAS_MULTI_LOGGER.store(state.has_multi_logger);
+    {
+        std::lock_guard lock(setup_guard().mutex);
+        setup_guard().done = state.set_up;
+    }
+    auto& seen = result_extensions::SEEN_MESSAGES();
+    std::lock_guard lock(seen.mutex);
+    seen.texts = state.seen_messages;
 }
 
 std::string default_log_filter() { return log_filter_from(env_text(kLogFilterVariable.data())); }

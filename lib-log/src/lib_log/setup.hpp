@@ -10,7 +10,9 @@
 // each noisy platform layer the user did not mention.
 
 #include <array>
+#include <cstddef>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -49,6 +51,21 @@ inline constexpr std::array<NoisyTarget, 11> kNoisyTargets{{
 
 // Sets logging up; the body runs at most once per process.
 void setup_logging();
+
+// The process's logging as set-up, the loggers and `ok_or_log_trace_once` leave it: the
+// facade's global logger and maximum level, `HAS_MULTI_LOGGER`, the length of
+// `MULTI_LOGGER`'s list, whether set-up has run, and `SEEN_MESSAGES`. The product never
+// puts it back; test fixtures take it and restore it when they are done (dropping the
+// loggers added meanwhile), so that each test starts as in a fresh process.
+struct LoggingState {
+    lib_utils::log::GlobalLogging global;
+    bool has_multi_logger = false;
+    std::size_t loggers = 0;
+    bool set_up = false;
+    std::set<std::string> seen_messages;
+};
+LoggingState logging_state();
+void restore_logging_state(const LoggingState& state);
 
 // The console filter from `OVX_LOG`.
 std::string default_log_filter();

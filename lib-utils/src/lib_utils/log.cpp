@@ -62,6 +62,14 @@ Logger& logger() {
     return installed ? *installed : g_nop_logger;
 }
 
+GlobalLogging global_logging() { return GlobalLogging{g_logger.load(std::memory_order_acquire), max_level()}; }
+
+void restore_global_logging(const GlobalLogging& state) {
+    g_logger.store(state.logger, std::memory_order_release);
+    g_logger_claimed.store(state.logger != nullptr);
+    set_max_level(state.max_level);
+}
+
 void set_max_level(LevelFilter filter) {
     g_max_level.store(static_cast<std::uint8_t>(filter), std::memory_order_relaxed);
 }

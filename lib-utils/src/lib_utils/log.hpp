@@ -85,6 +85,17 @@ Logger& logger();
 void set_max_level(LevelFilter filter);
 LevelFilter max_level();
 
+// The facade's global state: the logger `set_logger` installed (none before) and the
+// maximum level. The product installs its logger once and for good; test fixtures take
+// the state and put it back when they are done, so that each test starts as in a fresh
+// process (no logger put back: `set_logger` succeeds again).
+struct GlobalLogging {
+    Logger* logger = nullptr;
+    LevelFilter max_level = LevelFilter::Off;
+};
+GlobalLogging global_logging();
+void restore_global_logging(const GlobalLogging& state);
+
 inline bool level_enabled(Level level) { return at_or_below(level, max_level()); }
 
 // Builds a record and hands it to the global logger (without consulting `enabled`).
