@@ -20,7 +20,6 @@ TEST(AppStorage, AFirstStartHasDefaultsAndStartsTheUpdater) {
     EXPECT_TRUE(h.app->recent_projects_snapshot().empty());
     EXPECT_EQ(h.app->localisation.preferences.language, "en-GB");
     EXPECT_EQ(h.title(), "Orvanta Planner : ");
-    EXPECT_EQ(h.app->shortcuts.save, "Ctrl+S");
     EXPECT_EQ(updater->starts, 1);
     EXPECT_FALSE(h.app->pending_project_action || h.app->pending_save || h.app->save_in_progress);
 }

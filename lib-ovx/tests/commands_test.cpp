@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,7 +17,9 @@
 #include <GLFW/glfw3.h>
 
 #include "app_harness.hpp"
+#include "shown_menus.hpp"
 #include "lib_gui/dock/level_edits.hpp"
+#include "lib_gui/plan/clipboard.hpp"
 #include "lib_gui/plan/viewport/level_viewport.hpp"
 #include "lib_gui/toolkit/platform/raw_input.hpp"
 #include "lib_gui/views/keyboard_router.hpp"
@@ -146,24 +149,35 @@ struct Scene {
         }
     }
 
+    // The command run as its menu entry runs it, with the state the Edit menu builds
+    // as it opens.
     void from_menu(CommandId id) {
         h.headless.frame([&] {
-            lib_ovx::commands::run_from_menu(*h.app, h.ctx(), id, lib_ovx::commands::command_state(*h.app, h.ctx()));
+            const auto pasted = lib_ovx::commands::pasted_payload(lib_utils::clipboard::installed_clipboard()->text());
+            lib_ovx::commands::run_from_menu(*h.app, h.ctx(), id, lib_ovx::commands::command_state(*h.app, h.ctx(), pasted));
             h.app->ui(h.ctx());
         });
         settle();
     }
     // The command's first shortcut pressed and released, as the window records it.
     void from_keys(CommandId id) {
-        const lib_ovx::commands::Shortcut key = lib_ovx::commands::command(id).shortcuts.front();
-        const RawModifiers held{key.modifiers.ctrl, key.modifiers.shift, key.modifiers.alt, false};
+        const lib_ovx::commands::Shortcut& first = lib_ovx::commands::command(id).shortcuts.front();
+        press(first.key, first.modifiers);
+    }
+    // `key` pressed and released with `modifiers` held around it.
+    void press(lib_gui::Key key, lib_gui::Modifiers modifiers) {
+        const RawModifiers held{modifiers.ctrl, modifiers.shift, modifiers.alt, false};
+        const std::pair<bool, int> modifier_keys[] = {
+            {held.ctrl, GLFW_KEY_LEFT_CONTROL}, {held.shift, GLFW_KEY_LEFT_SHIFT}, {held.alt, GLFW_KEY_LEFT_ALT}};
         std::vector<RawEvent> events;
-        if (held.ctrl) events.push_back(KeyEvent{GLFW_KEY_LEFT_CONTROL, true, held});
-        if (held.shift) events.push_back(KeyEvent{GLFW_KEY_LEFT_SHIFT, true, held});
-        events.push_back(KeyEvent{static_cast<int>(key.key), true, held});
-        events.push_back(KeyEvent{static_cast<int>(key.key), false, held});
-        if (held.shift) events.push_back(KeyEvent{GLFW_KEY_LEFT_SHIFT, false, {}});
-        if (held.ctrl) events.push_back(KeyEvent{GLFW_KEY_LEFT_CONTROL, false, {}});
+        for (const auto& [down, code] : modifier_keys) {
+            if (down) events.push_back(KeyEvent{code, true, held});
+        }
+        events.push_back(KeyEvent{static_cast<int>(key), true, held});
+        events.push_back(KeyEvent{static_cast<int>(key), false, held});
+        for (const auto& [down, code] : modifier_keys) {
+            if (down) events.push_back(KeyEvent{code, false, {}});
+        }
         h.keys(events);
         settle();
     }
@@ -299,6 +313,99 @@ TEST(PlannerCommands, AKeyPressIsTakenOnlyWhereItIsMeantForItsCommand) {
     EXPECT_TRUE(command(CommandId::Save).enabled(saved));
     EXPECT_FALSE(command(CommandId::Save).enabled(plan));
     EXPECT_TRUE(command(CommandId::SaveAs).enabled(plan));
+}
+
+TEST(PlannerCommands, EditPasteIsEnabledExactlyWhenControlVPastes) {
+    SceneModel ids;
+    const std::string text = ids.text();
+    // A point copied in another planner window: its payload on the system clipboard.
+    lib_gui::plan::Clipboard elsewhere;
+    elsewhere.pathpoints.push_back(lib_gui::plan::ClipboardPathPoint{
+        "", "", lib_model::PathPointId::new_v4(), lib_geometry::Pos2{6, 6}, lib_geometry::Vec2{0.70710677f, -0.70710677f}});
+    elsewhere.compute_bounds();
+    const std::optional<std::string> payload = elsewhere.to_payload_string();
+    ASSERT_TRUE(payload);
+    struct Case {
+        const char* name;
+        bool own_copy;                       // the plan's selection copied first
+        std::optional<std::string> system;  // then the system clipboard's text
+        bool pastes;
+    };
+    const Case cases[] = {
+        {"both clipboards empty", false, std::nullopt, false},
+        {"foreign text on the system clipboard", false, "a shopping list", false},
+        {"another window's payload on the system clipboard", false, payload, true},
+        {"the plan clipboard holds a copy", true, "a shopping list", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto prepare = [&](Scene& scene) {
+            if (c.own_copy) scene.from_menu(CommandId::CopyObjects);
+            if (c.system) {
+                ASSERT_TRUE(scene.system->set_text(*c.system));
+            }
+        };
+        {
+            Scene scene(text, ids);
+            prepare(scene);
+            shown_menus::ShownMenus bar(scene.h);
+            ASSERT_TRUE(bar.open("Edit"));
+            EXPECT_EQ(bar.entry("Paste"), std::optional(c.pastes));
+        }
+        {
+            Scene scene(text, ids);
+            prepare(scene);
+            const std::size_t points = scene.outcome().points;
+            scene.from_keys(CommandId::Paste);
+            EXPECT_EQ(scene.outcome().points > points, c.pastes) << "Control+V";
+        }
+    }
+}
+
+TEST(PlannerCommands, EachShortcutLabelIsWrittenFromItsCommandsKeys) {
+    const std::map<CommandId, std::string> labels{
+        {CommandId::Undo, "Ctrl+Z"},
+        {CommandId::Redo, "Ctrl+Shift+Z"},
+        {CommandId::CopyObjects, "Ctrl+C"},
+        {CommandId::CutObjects, "Ctrl+X, Ctrl+Shift+X"},
+        {CommandId::CopyImage, "Ctrl+Shift+C"},
+        {CommandId::Paste, "Ctrl+V, Ctrl+Shift+V"},
+        {CommandId::Delete, "Delete, Backspace"},
+        {CommandId::Reenumerate, ""},
+        {CommandId::Save, "Ctrl+S"},
+        // Control+S stands in for Save's entry: shown there only.
+        {CommandId::SaveAs, ""},
+    };
+    for (const lib_ovx::commands::Command& c : lib_ovx::commands::planner_commands()) {
+        ASSERT_TRUE(labels.contains(c.id)) << c.label.view();
+        EXPECT_EQ(lib_ovx::commands::shortcut_label(c.id), labels.at(c.id)) << c.label.view();
+    }
+    EXPECT_EQ(lib_ovx::commands::shortcut_text({lib_gui::Key::Num1, lib_gui::Modifiers{true, true, true}}),
+              "Ctrl+Shift+Alt+1");
+}
+
+TEST(PlannerCommands, DeleteAndBackspaceDeleteWithShiftOrAltHeldButNotWithControl) {
+    SceneModel ids;
+    const std::string text = ids.text();
+    using lib_gui::Key;
+    using lib_gui::Modifiers;
+    struct Case {
+        Key key;
+        Modifiers held;
+        bool deletes;
+    };
+    const Case cases[] = {
+        {Key::Delete, Modifiers{false, true, false}, true},   {Key::Backspace, Modifiers{false, false, true}, true},
+        {Key::Delete, Modifiers{false, true, true}, true},    {Key::Delete, Modifiers{true, false, false}, false},
+        {Key::Backspace, Modifiers{true, true, false}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(lib_ovx::commands::shortcut_text({c.key, c.held}));
+        Scene scene(text, ids);
+        const std::size_t points = scene.outcome().points;
+        scene.press(c.key, c.held);
+        EXPECT_EQ(scene.outcome().points < points, c.deletes);
+    }
 }
 
 }  // namespace commands_test

@@ -1,8 +1,8 @@
 // The menu bar as a user sees it: which File entries are enabled (project open or not,
 // a new project configuring), the Messages menu's first entry; the undo and redo state
 // with the measurement-unit rule, the level menu's entries and ticks, and the view
-// controls leaving an untouched project unmodified. The Edit entries are the command
-// table's (commands_test.cpp).
+// controls leaving an untouched project unmodified; the shortcut texts beside the
+// entries. The Edit entries are the command table's (commands_test.cpp).
 
 #include <gtest/gtest.h>
 
@@ -18,6 +18,7 @@
 #include "lib_ovx/level_menu.hpp"
 #include "lib_ovx/menu_rules.hpp"
 #include "lib_ovx/project_window.hpp"
+#include "shown_menus.hpp"
 
 namespace menus_test {
 
@@ -28,38 +29,7 @@ using lib_project::project::Project;
 
 const lib_i18n::UiContext& english() { return lib_gui::i18n::fallback_context(); }
 
-// What a user sees of the planner's menu bar: a menu opened by a click on its title,
-// its entries found on the screen by their text, greyed out or not.
-class ShownMenus {
-public:
-    explicit ShownMenus(app_harness::Harness& h) : h_(h) {}
-
-    // Clicks the title; false when the title is not on the screen.
-    bool open(std::string_view title) {
-        h_.frame();
-        const auto drawn = lib_gui::testing::find_drawn_text(title, "##MainMenuBar");
-        if (!drawn) return false;
-        const ImVec2 at(drawn->center().x, drawn->center().y);
-        h_.frame(lib_gui::testing::Input{at});
-        h_.frame(lib_gui::testing::Input{at, true});
-        h_.frame(lib_gui::testing::Input{at});
-        h_.frame(lib_gui::testing::Input{at});
-        return true;
-    }
-    // Whether the entry `label` is shown in an open menu, and then whether it is enabled.
-    std::optional<bool> entry(std::string_view label) const { return enabled(label, "##Menu_"); }
-    // Whether the title `label` is shown on the bar, and then whether it is enabled.
-    std::optional<bool> title(std::string_view label) const { return enabled(label, "##MainMenuBar"); }
-
-private:
-    static std::optional<bool> enabled(std::string_view label, std::string_view window) {
-        const auto drawn = lib_gui::testing::find_drawn_text(label, window);
-        if (!drawn) return std::nullopt;
-        return drawn->enabled();
-    }
-
-    app_harness::Harness& h_;
-};
+using shown_menus::ShownMenus;
 
 // A new project installed in the planner, past its configuration.
 void install_project(app_harness::Harness& h, std::optional<lib_model::model::Model> model = std::nullopt) {
@@ -92,6 +62,21 @@ TEST(MenuBar, TheFileMenuEnablesWhatTheProjectAllows) {
         ASSERT_TRUE(bar.open("File"));
         for (const auto& [label, enabled] : c.entries) EXPECT_EQ(bar.entry(label), std::optional(enabled)) << label;
     }
+}
+
+TEST(MenuBar, EachEntryShowsEveryKeyOfItsCommand) {
+    app_harness::Harness h;
+    install_project(h);
+    ShownMenus bar(h);
+    ASSERT_TRUE(bar.open("Edit"));
+    for (const char* keys : {"Ctrl+Z", "Ctrl+Shift+Z", "Ctrl+C", "Ctrl+X, Ctrl+Shift+X", "Ctrl+Shift+C",
+                             "Ctrl+V, Ctrl+Shift+V", "Delete, Backspace"}) {
+        EXPECT_TRUE(lib_gui::testing::find_drawn_text(keys, "##Menu_")) << keys;
+    }
+    ASSERT_TRUE(bar.open("File"));
+    ASSERT_TRUE(bar.entry("Save As..."));
+    // Beside Save only: Save As takes the key only while Save is disabled.
+    EXPECT_EQ(lib_gui::testing::find_all_drawn_text("Ctrl+S", "##Menu_").size(), 1u);
 }
 
 TEST(MenuBar, WhileANewProjectIsConfiguredTheBarIsGreyedAndOpensNoMenu) {

@@ -51,8 +51,6 @@ lib_utils::Result<std::unique_ptr<App>> App::try_new_with_startup_path(
     app->localisation.restore(ctx, app->storage ? &*app->storage : nullptr);
     app->update_viewport_title(ctx);
     ctx.install_image_loaders();
-    app->shortcuts = Shortcuts{"Ctrl+Z", "Ctrl+Shift+Z", "Ctrl+V", "Delete", "Ctrl+C", "Ctrl+Shift+C", "Ctrl+X",
-                               "Ctrl+S"};
     lib_gui::fonts::install_fonts(ctx, {}, {});
     lib_utils::updater::installed_updater()->start();
     if (app->storage) {

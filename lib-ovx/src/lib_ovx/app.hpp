@@ -50,6 +50,7 @@
 #include "lib_gui/toolkit/fonts/install.hpp"
 #include "lib_gui/toolkit/i18n/localisation.hpp"
 #include "lib_log/channel_logger.hpp"
+#include "lib_ovx/commands.hpp"
 #include "lib_ovx/main_thread_tasks.hpp"
 #include "lib_ovx/menu_rules.hpp"
 #include "lib_ovx/new_project_dialog.hpp"
@@ -73,10 +74,6 @@ class Context;
 namespace lib_ovx::main_window {
 class MainWindow;
 }
-namespace lib_ovx::commands {
-struct CommandState;
-}
-
 namespace lib_ovx::app {
 
 using lib_project::project::Project;
@@ -111,11 +108,6 @@ struct NewProjectSession {
     std::unique_ptr<lib_gui::editors::NewProjectConfigurator> configurator{};
 };
 
-// The eight shortcut labels of the menus.
-struct Shortcuts {
-    std::string undo, redo, paste, delete_selection, copy, copy_image, cut, save;
-};
-
 // What the application uses of its surroundings.
 struct AppServices {
     std::shared_ptr<window::WindowCommands> window;
@@ -136,7 +128,9 @@ struct App {
     lib_gui::i18n::Localisation localisation = lib_gui::i18n::Localisation::create();
     // Remembers the font lists last installed for the project and the interface.
     lib_gui::fonts::FontStep fonts;
-    Shortcuts shortcuts;
+    // The payload of ours on the system clipboard, read when the Edit menu opened (its
+    // Paste entry takes it); none while the menu is closed.
+    commands::PastedPayload edit_menu_payload;
     std::optional<new_project::NewProjectDialog> new_project_dialog;
     std::optional<PendingProjectAction> pending_project_action;
     std::optional<PendingProjectAction> startup_action;
@@ -222,7 +216,7 @@ struct App {
     void file_menu(lib_gui::Context& ctx, const FileMenuEnables& enables, const commands::CommandState& state);
     // Newest first; a click opens the entry through the gate; "Clear the list".
     void show_recent_projects_menu(lib_gui::Context& ctx);
-    void edit_menu(lib_gui::Context& ctx, const commands::CommandState& state);
+    void edit_menu(lib_gui::Context& ctx, commands::CommandState state);
     // Generate, automatic updating and the removals, each a sign command of the project.
     void ui_signmsg_menu(lib_gui::Context& ctx);
     // One tick per level: ticking opens its tab, unticking closes it.

@@ -19,7 +19,6 @@
 #include "lib_ovx/app.hpp"
 #include "lib_ovx/error.hpp"
 #include "lib_ovx/project_window.hpp"
-#include "lib_utils/clipboard.hpp"
 #include "lib_utils/log.hpp"
 
 namespace lib_ovx::commands {
@@ -40,12 +39,8 @@ constexpr std::array kCutKeys{Shortcut{Key::X, kCommand}, Shortcut{Key::X, kComm
 constexpr std::array kCopyImageKeys{Shortcut{Key::C, kCommandShift}};
 constexpr std::array kPasteKeys{Shortcut{Key::V, kCommand}, Shortcut{Key::V, kCommandShift}};
 // Delete, else Backspace; Shift and Alt do not matter, Control keeps both from the plan.
-constexpr std::array kDeleteKeys{
-    Shortcut{Key::Delete, Modifiers{false, false, false}},    Shortcut{Key::Delete, Modifiers{false, true, false}},
-    Shortcut{Key::Delete, Modifiers{false, false, true}},     Shortcut{Key::Delete, Modifiers{false, true, true}},
-    Shortcut{Key::Backspace, Modifiers{false, false, false}}, Shortcut{Key::Backspace, Modifiers{false, true, false}},
-    Shortcut{Key::Backspace, Modifiers{false, false, true}},  Shortcut{Key::Backspace, Modifiers{false, true, true}},
-};
+constexpr std::array kDeleteKeys{Shortcut{Key::Delete, Modifiers::none(), true},
+                                 Shortcut{Key::Backspace, Modifiers::none(), true}};
 constexpr std::array kSaveKeys{Shortcut{Key::S, kCommand}};
 
 // The open project and its window; nothing happens without one.
@@ -106,7 +101,7 @@ void run_copy_image(app::App& app, lib_gui::Context& ctx, const CommandState&) {
 }
 void run_paste(app::App& app, lib_gui::Context& ctx, const CommandState& state) {
     on_target(app, ctx, [&](Project& project, project_window::ProjectWindow& window, const auto& target) {
-        (void)lib_gui::dock::take_pasted_payload(state.pasted_text, *window.dock().dock().clipboard());
+        if (state.pasted) *window.dock().dock().clipboard() = *state.pasted;
         if (!lib_gui::dock::can_paste_into(target)) return;
         project.arm_duplicate_sign_id_check();
         lib_gui::dock::paste(target);
@@ -135,22 +130,44 @@ void run_save_as(app::App& app, lib_gui::Context& ctx, const CommandState&) {
 }
 
 const std::array kCommands{
-    Command{CommandId::Undo, "history-undo", &app::Shortcuts::undo, kUndoKeys, undo_enabled, history_keys, run_undo},
-    Command{CommandId::Redo, "history-redo", &app::Shortcuts::redo, kRedoKeys, redo_enabled, history_keys, run_redo},
-    Command{CommandId::CopyObjects, "edit-copy-objects", &app::Shortcuts::copy, kCopyKeys, selection_enabled,
-            plan_keys, run_copy},
-    Command{CommandId::CutObjects, "edit-cut-objects", &app::Shortcuts::cut, kCutKeys, selection_enabled, plan_keys,
-            run_cut},
-    Command{CommandId::CopyImage, "edit-copy-image", &app::Shortcuts::copy_image, kCopyImageKeys, selection_enabled,
-            plan_keys, run_copy_image},
-    Command{CommandId::Paste, "edit-paste", &app::Shortcuts::paste, kPasteKeys, paste_enabled, plan_keys, run_paste},
-    Command{CommandId::Delete, "edit-delete", &app::Shortcuts::delete_selection, kDeleteKeys, selection_enabled,
-            delete_keys, run_delete},
-    Command{CommandId::Reenumerate, "edit-reenumerate", nullptr, {}, always, never, run_reenumerate},
-    Command{CommandId::Save, "file-save", &app::Shortcuts::save, kSaveKeys, save_enabled, save_keys, run_save},
+    Command{CommandId::Undo, "history-undo", kUndoKeys, undo_enabled, history_keys, run_undo},
+    Command{CommandId::Redo, "history-redo", kRedoKeys, redo_enabled, history_keys, run_redo},
+    Command{CommandId::CopyObjects, "edit-copy-objects", kCopyKeys, selection_enabled, plan_keys, run_copy},
+    Command{CommandId::CutObjects, "edit-cut-objects", kCutKeys, selection_enabled, plan_keys, run_cut},
+    Command{CommandId::CopyImage, "edit-copy-image", kCopyImageKeys, selection_enabled, plan_keys, run_copy_image},
+    Command{CommandId::Paste, "edit-paste", kPasteKeys, paste_enabled, plan_keys, run_paste},
+    Command{CommandId::Delete, "edit-delete", kDeleteKeys, selection_enabled, delete_keys, run_delete},
+    Command{CommandId::Reenumerate, "edit-reenumerate", {}, always, never, run_reenumerate},
+    Command{CommandId::Save, "file-save", kSaveKeys, save_enabled, save_keys, run_save},
     // Control+S on a project never saved, whose Save is disabled.
-    Command{CommandId::SaveAs, "file-save-as", nullptr, kSaveKeys, always, save_keys, run_save_as},
+    Command{CommandId::SaveAs, "file-save-as", kSaveKeys, always, save_keys, run_save_as, false},
 };
+
+// The name of a key in a shortcut text.
+std::string key_name(Key key) {
+    const auto code = static_cast<int>(key);
+    if (key >= Key::A && key <= Key::Z) return std::string(1, static_cast<char>('A' + (code - static_cast<int>(Key::A))));
+    if (key >= Key::Num0 && key <= Key::Num9) {
+        return std::string(1, static_cast<char>('0' + (code - static_cast<int>(Key::Num0))));
+    }
+    switch (key) {
+        case Key::Delete: return "Delete";
+        case Key::Backspace: return "Backspace";
+        default: assert(false && "a shortcut key without a name"); return {};
+    }
+}
+
+// Takes a press of the shortcut's key with its modifiers (with Shift and Alt as held,
+// where they do not matter).
+bool consume_shortcut(lib_gui::Context& ctx, const Shortcut& shortcut) {
+    if (!shortcut.any_shift_alt) return lib_gui::consume_key(ctx, shortcut.modifiers, shortcut.key);
+    for (const bool shift : {false, true}) {
+        for (const bool alt : {false, true}) {
+            if (lib_gui::consume_key(ctx, Modifiers{shortcut.modifiers.ctrl, shift, alt}, shortcut.key)) return true;
+        }
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -162,12 +179,43 @@ const Command& command(CommandId id) {
     return kCommands[index];
 }
 
-CommandState command_state(app::App& app, lib_gui::Context& ctx, std::optional<std::string> pasted_text) {
+std::string shortcut_text(const Shortcut& shortcut) {
+    // The command modifier is the Control key (lib_gui/toolkit/keys.hpp).
+    std::string text;
+    if (shortcut.modifiers.ctrl) text += "Ctrl+";
+    if (shortcut.modifiers.shift) text += "Shift+";
+    if (shortcut.modifiers.alt) text += "Alt+";
+    return text + key_name(shortcut.key);
+}
+
+const std::string& shortcut_label(CommandId id) {
+    static const std::array<std::string, kCommands.size()> labels = [] {
+        std::array<std::string, kCommands.size()> all;
+        for (std::size_t i = 0; i < kCommands.size(); ++i) {
+            if (!kCommands[i].keys_shown) continue;
+            for (const Shortcut& shortcut : kCommands[i].shortcuts) {
+                if (!all[i].empty()) all[i] += ", ";
+                all[i] += shortcut_text(shortcut);
+            }
+        }
+        return all;
+    }();
+    return labels[static_cast<std::size_t>(command(id).id)];
+}
+
+PastedPayload pasted_payload(const std::optional<std::string>& text) {
+    if (!text) return nullptr;
+    auto payload = lib_gui::plan::Clipboard::from_payload_string(*text);
+    if (!payload) return nullptr;
+    return std::make_shared<const lib_gui::plan::Clipboard>(std::move(*payload));
+}
+
+CommandState command_state(app::App& app, lib_gui::Context& ctx, PastedPayload pasted) {
     CommandState state;
     state.configuring = app.new_project_session.has_value();
     state.save_running = app.save_in_progress;
     state.save_pending = app.pending_save.has_value();
-    state.pasted_text = std::move(pasted_text);
+    state.pasted = std::move(pasted);
     const ImGuiIO& io = ImGui::GetIO();
     state.text_field_focused = io.WantTextInput;
     state.popup_or_modal_open = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
@@ -182,28 +230,26 @@ CommandState command_state(app::App& app, lib_gui::Context& ctx, std::optional<s
         const dock_views::DockViews& dock = app.projects.front().window->dock();
         if (const auto target = dock.edit_target(ctx)) {
             state.selection = lib_gui::dock::has_selection(*target);
-            const bool payload = state.pasted_text && lib_gui::plan::Clipboard::from_payload_string(*state.pasted_text);
-            state.can_paste = lib_gui::dock::can_paste_into(*target) && (payload || dock.clipboard_has_objects());
+            state.can_paste = lib_gui::dock::can_paste_into(*target) && (state.pasted || dock.clipboard_has_objects());
             state.plan_has_keyboard = scope == target->level;
         }
     }
     return state;
 }
 
-void run_from_menu(app::App& app, lib_gui::Context& ctx, CommandId id, CommandState state) {
-    const Command& chosen = command(id);
-    if (id == CommandId::Paste) state.pasted_text = lib_utils::clipboard::installed_clipboard()->text();
-    chosen.run(app, ctx, state);
+void run_from_menu(app::App& app, lib_gui::Context& ctx, CommandId id, const CommandState& state) {
+    command(id).run(app, ctx, state);
 }
 
 void run_shortcuts(app::App& app, lib_gui::Context& ctx, std::span<const CommandId> ids) {
+    const PastedPayload pasted = pasted_payload(lib_gui::platform::frame_clipboard_events(ctx).paste_text);
     std::optional<CommandState> state;
     for (const CommandId id : ids) {
         const Command& candidate = command(id);
-        if (!state) state = command_state(app, ctx, lib_gui::platform::frame_clipboard_events(ctx).paste_text);
+        if (!state) state = command_state(app, ctx, pasted);
         if (!candidate.shortcut_applies(*state) || !candidate.enabled(*state)) continue;
         for (const Shortcut& shortcut : candidate.shortcuts) {
-            if (!lib_gui::consume_key(ctx, shortcut.modifiers, shortcut.key)) continue;
+            if (!consume_shortcut(ctx, shortcut)) continue;
             candidate.run(app, ctx, *state);
             state.reset();  // what the command changed is read again for the next
             break;

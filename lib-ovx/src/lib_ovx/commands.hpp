@@ -3,7 +3,8 @@
 // command's id, label, shortcuts, when it is enabled and what it does. The Edit menu
 // and the File menu's Save entries are drawn from it, and the frame's shortcut steps
 // run the same commands when their keys are pressed, so an entry and its shortcut can
-// never differ.
+// never differ. The shortcut text beside an entry is written from the command's keys
+// (`shortcut_label`): each key as "Ctrl+Shift+Z", several joined by ", ".
 //
 // A shortcut acts only where its key press is meant for it (`shortcut_applies`): the
 // history keys not while a save runs, the save key not while one is accepted or runs,
@@ -20,9 +21,13 @@
 // holding the keyboard scope when its plan is shown, else the first level plan shown.
 // Paste, from the menu or Control+V, first takes a payload of ours from the system
 // clipboard into the plan clipboard, then arms the project's duplicate sign id check
-// and pastes into that plan, once it has been laid out. Main thread.
+// and pastes into that plan, once it has been laid out. Both build their state by
+// `command_state` with the payload of ours on the system clipboard: the shortcuts with
+// the one their Control+V carries, the Edit menu with the one read as it opened; so
+// Paste is enabled in the menu exactly when Control+V would paste. Main thread.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -34,10 +39,12 @@
 namespace lib_gui {
 class Context;
 }
+namespace lib_gui::plan {
+struct Clipboard;
+}
 
 namespace lib_ovx::app {
 struct App;
-struct Shortcuts;
 }  // namespace lib_ovx::app
 
 namespace lib_ovx::commands {
@@ -58,7 +65,12 @@ enum class CommandId : std::uint8_t {
 struct Shortcut {
     lib_gui::Key key;
     lib_gui::Modifiers modifiers;
+    // Shift and Alt may be held or not (the key acts alike).
+    bool any_shift_alt = false;
 };
+
+// A payload of ours read from the system clipboard, parsed once.
+using PastedPayload = std::shared_ptr<const lib_gui::plan::Clipboard>;
 
 // What the commands' rules read, gathered at once (`command_state`).
 struct CommandState {
@@ -75,31 +87,43 @@ struct CommandState {
     bool popup_or_modal_open = false;
     bool delete_suppressed = false;  // a floating window keeps Delete from the plan
     bool plan_has_keyboard = false;  // the keyboard scope is the target plan's level
-    // The text of the system clipboard a paste takes (none: not read).
-    std::optional<std::string> pasted_text;
+    // The payload of ours on the system clipboard, which a paste takes into the plan
+    // clipboard first (none: the clipboard holds none, or was not read).
+    PastedPayload pasted;
 };
 
 struct Command {
     CommandId id;
     lib_i18n::MessageId label;
-    // The label shown beside the menu entry; none for no label.
-    std::string app::Shortcuts::*shortcut_label = nullptr;
     std::span<const Shortcut> shortcuts;
     bool (*enabled)(const CommandState&) = nullptr;
     // Whether a key press of this frame is meant for the command.
     bool (*shortcut_applies)(const CommandState&) = nullptr;
     void (*run)(app::App&, lib_gui::Context&, const CommandState&) = nullptr;
+    // Whether the menu shows the keys beside the entry; not where they stand in for
+    // another command's entry (Control+S is Save As's only while Save is disabled).
+    bool keys_shown = true;
 };
 
 std::span<const Command> planner_commands();
 const Command& command(CommandId id);
 
-// The state now; `pasted_text` is the text of the system clipboard a paste would take
-// (known for the frame's paste key), which a payload of ours makes something to paste.
-CommandState command_state(app::App& app, lib_gui::Context& ctx, std::optional<std::string> pasted_text = std::nullopt);
+// One key as the menu shows it: "Ctrl+Shift+Z", "Delete".
+std::string shortcut_text(const Shortcut& shortcut);
+// The text beside the command's menu entry: its keys in the table's order, joined by
+// ", "; empty when it has none or does not show them.
+const std::string& shortcut_label(CommandId id);
 
-// A menu entry chosen: runs the command (a paste reads the system clipboard first).
-void run_from_menu(app::App& app, lib_gui::Context& ctx, CommandId id, CommandState state);
+// The payload of ours a text of the system clipboard holds; none for any other text.
+PastedPayload pasted_payload(const std::optional<std::string>& text);
+
+// The state now; `pasted` is what a paste would take from the system clipboard (the
+// payload of the text Control+V carries, or of the text read as the Edit menu opened),
+// which makes something to paste even while the plan clipboard is empty.
+CommandState command_state(app::App& app, lib_gui::Context& ctx, PastedPayload pasted);
+
+// A menu entry chosen: runs the command with the state its menu was drawn with.
+void run_from_menu(app::App& app, lib_gui::Context& ctx, CommandId id, const CommandState& state);
 
 // A shortcut step: each command in turn whose key press is meant for it, which is
 // enabled and whose key was pressed in this frame (the press taken) runs.

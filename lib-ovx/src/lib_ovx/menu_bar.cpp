@@ -30,6 +30,7 @@
 #include "lib_ovx/menu_layout.hpp"
 #include "lib_ovx/menu_rules.hpp"
 #include "lib_ovx/project_window.hpp"
+#include "lib_utils/clipboard.hpp"
 #include "lib_utils/log.hpp"
 #include "lib_utils/updater.hpp"
 #include "lib_utils/web_pages.hpp"
@@ -230,7 +231,7 @@ bool level_view_controls(lib_gui::Context& ctx, lib_settings::project::ProjectSe
 
 void App::top_panel(lib_gui::Context& ctx) {
     const bool configuring = new_project_session.has_value();
-    const commands::CommandState commands = commands::command_state(*this, ctx);
+    const commands::CommandState commands = commands::command_state(*this, ctx, edit_menu_payload);
     const MenuBarState state{configuring, commands.project_open};
     if (!ImGui::BeginMainMenuBar()) return;
     if (configuring) ImGui::BeginDisabled();
@@ -247,6 +248,8 @@ void App::top_panel(lib_gui::Context& ctx) {
         ui_signmsg_menu(ctx);
         horizontal_gap(8.0f);
         project_menu(ctx);
+    } else {
+        edit_menu_payload.reset();
     }
     horizontal_gap(8.0f);
     help_menu(ctx);
@@ -272,8 +275,9 @@ void App::file_menu(lib_gui::Context& ctx, const FileMenuEnables& enables, const
     }
     for (const auto id : {commands::CommandId::Save, commands::CommandId::SaveAs}) {
         const commands::Command& entry = commands::command(id);
-        const char* shortcut = entry.shortcut_label ? (shortcuts.*entry.shortcut_label).c_str() : nullptr;
-        if (menu_item(ctx, entry.label, shortcut, !state.configuring && entry.enabled(state))) {
+        const std::string& shortcut = commands::shortcut_label(id);
+        if (menu_item(ctx, entry.label, shortcut.empty() ? nullptr : shortcut.c_str(),
+                      !state.configuring && entry.enabled(state))) {
             commands::run_from_menu(*this, ctx, id, state);
         }
     }
@@ -310,8 +314,9 @@ void App::show_recent_projects_menu(lib_gui::Context& ctx) {
     if (chosen) request_project_action(ctx, PendingProjectAction{PendingProjectAction::Open{std::move(*chosen)}});
 }
 
-void App::edit_menu(lib_gui::Context& ctx, const commands::CommandState& state) {
+void App::edit_menu(lib_gui::Context& ctx, commands::CommandState state) {
     using commands::CommandId;
+    using commands::shortcut_label;
     const HistoryState& history = state.history;
     const EditMenuLabels labels{history.undo_label,
                                 history.redo_label,
@@ -320,19 +325,30 @@ void App::edit_menu(lib_gui::Context& ctx, const commands::CommandState& state) 
                                 text(ctx, "edit-copy-image"),
                                 text(ctx, "edit-paste"),
                                 text(ctx, "edit-delete")};
-    const EditMenuLabels shortcut_labels{shortcuts.undo, shortcuts.redo, shortcuts.copy, shortcuts.cut,
-                                         shortcuts.copy_image, shortcuts.paste, shortcuts.delete_selection};
+    const EditMenuLabels shortcut_labels{shortcut_label(CommandId::Undo),       shortcut_label(CommandId::Redo),
+                                         shortcut_label(CommandId::CopyObjects), shortcut_label(CommandId::CutObjects),
+                                         shortcut_label(CommandId::CopyImage),   shortcut_label(CommandId::Paste),
+                                         shortcut_label(CommandId::Delete)};
     const EditMenuLayout layout = edit_menu_layout(current_text_width(ctx), current_menu_measures(), labels,
                                                    shortcut_labels, kEditMenuMaxWidth);
     ctx.note_text(history.undo_label);
     ctx.note_text(history.redo_label);
-    if (!ImGui::BeginMenu(text(ctx, "menu-edit").c_str())) return;
+    if (!ImGui::BeginMenu(text(ctx, "menu-edit").c_str())) {
+        edit_menu_payload.reset();
+        return;
+    }
+    // Paste is enabled as Control+V would paste: with a payload of ours on the system
+    // clipboard too. The clipboard is read, and a payload parsed, once as the menu
+    // opens (a read may wait for another program).
+    if (ImGui::IsWindowAppearing()) {
+        edit_menu_payload = commands::pasted_payload(lib_utils::clipboard::installed_clipboard()->text());
+        state = commands::command_state(*this, ctx, edit_menu_payload);
+    }
     ImGui::Dummy(ImVec2(layout.width, 0.0f));
     std::optional<CommandId> chosen;
     const auto entry = [&](const std::string& shown, CommandId id) {
         const commands::Command& command = commands::command(id);
-        const std::string& shortcut = shortcuts.*command.shortcut_label;
-        if (ImGui::MenuItem(shown.c_str(), shortcut.c_str(), false, command.enabled(state))) chosen = id;
+        if (ImGui::MenuItem(shown.c_str(), shortcut_label(id).c_str(), false, command.enabled(state))) chosen = id;
     };
     entry(layout.undo, CommandId::Undo);
     entry(layout.redo, CommandId::Redo);
