@@ -1,10 +1,11 @@
 // Keys and typed characters on their way from the window system to the toolkit: each
 // frame takes the waiting events up to the second change of any key or pointer button
 // (or up to a character typed after a key press that typed none, which waits for the
-// frame after the one that press went down in), so that no press,
-// release or character is lost and their order holds; one-shot keys count once per
-// press however long they are held, repeats come only where asked for, after the
-// repeat delay.
+// frame after the one that press went down in, or a press or click made with other
+// modifiers than the one before it), so that no press, release or character is lost
+// and their order holds; a frame's modifiers are those held at its presses, so a chord
+// counts however its events are batched; one-shot keys count once per press however
+// long they are held, repeats come only where asked for, after the repeat delay.
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -18,6 +19,7 @@
 #include "lib_gui/testing/headless.hpp"
 #include "lib_gui/toolkit/keys.hpp"
 #include "lib_gui/toolkit/platform/raw_input.hpp"
+#include "lib_gui/toolkit/widgets/text_field.hpp"
 
 namespace key_input_test {
 
@@ -93,6 +95,12 @@ TEST(KeyInput, EachFrameTakesAtMostOneChangeOfEachKeyAndButton) {
         {"a click: press and release in consecutive frames, keys in between in order",
          {click(true), down(Key::Delete), click(false), up(Key::Delete)},
          {{click(true), down(Key::Delete)}, {click(false), up(Key::Delete)}}},
+        {"a press made with other modifiers than the press before it waits for the next frame",
+         {down(Key::Delete), down(ctrl), down(Key::Z, kCtrl), up(ctrl, kCtrl)},
+         {{down(Key::Delete), down(ctrl)}, {down(Key::Z, kCtrl), up(ctrl, kCtrl)}}},
+        {"so does a click made with other modifiers than the key press before it",
+         {down(ctrl), down(Key::A, kCtrl), click(true)},
+         {{down(ctrl), down(Key::A, kCtrl)}, {click(true)}}},
         {"focus and clipboard events do not split",
          {WindowFocusEvent{true}, CopyEvent{}, WindowFocusEvent{false}},
          {{WindowFocusEvent{true}, CopyEvent{}, WindowFocusEvent{false}}}},
@@ -155,6 +163,74 @@ TEST(KeyInput, TextTypedQuicklyStaysInItsFieldInOrder) {
     EXPECT_FALSE(recorder.has_waiting());
     EXPECT_EQ(std::string(first), "30");
     EXPECT_EQ(std::string(second), "20");
+}
+
+TEST(KeyInput, AChordCountsOnceWithItsModifiersHoweverItsEventsAreBatched) {
+    // "abc" in a text field, Control+A, then "X": the field holds "X". The events of
+    // Control+A reach the window in groups, each group between two frames; automation
+    // tools and remote desktops let Control go before A.
+    const int ctrl = GLFW_KEY_LEFT_CONTROL;
+    const std::vector<RawEvent> control_first{down(ctrl), down(Key::A, kCtrl), up(ctrl, kCtrl), up(Key::A)};
+    const std::vector<RawEvent> nested{down(ctrl), down(Key::A, kCtrl), up(Key::A, kCtrl), up(ctrl, kCtrl)};
+    struct Case {
+        const char* label;
+        std::vector<std::vector<RawEvent>> groups;
+    };
+    const auto split = [](const std::vector<RawEvent>& events, std::initializer_list<std::size_t> sizes) {
+        std::vector<std::vector<RawEvent>> groups;
+        auto from = events.begin();
+        for (std::size_t n : sizes) {
+            groups.emplace_back(from, from + static_cast<std::ptrdiff_t>(n));
+            from += static_cast<std::ptrdiff_t>(n);
+        }
+        return groups;
+    };
+    const Case cases[] = {
+        {"Control let go first, all at once", split(control_first, {4})},
+        {"Control let go first, Control alone, then the rest", split(control_first, {1, 3})},
+        {"Control let go first, A down with Control up", split(control_first, {1, 2, 1})},
+        {"Control let go first, one by one", split(control_first, {1, 1, 1, 1})},
+        {"nested, all at once", split(nested, {4})},
+        {"nested, Control alone, then the rest", split(nested, {1, 3})},
+        {"nested, one by one", split(nested, {1, 1, 1, 1})},
+    };
+    for (const Case& c : cases) {
+        Headless gui;
+        RawInputRecorder recorder;
+        InputFeed feed;
+        std::string text = "abc";
+        int chords = 0;
+        bool focus = true;
+        const auto frame = [&] {
+            gui.raw_frame(
+                [&] {
+                    ImGui::SetNextWindowPos(ImVec2(0, 0));
+                    ImGui::Begin("test", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+                    if (focus) ImGui::SetKeyboardFocusHere();
+                    focus = false;
+                    lib_gui::widgets::TextField{.id_label = "##filter", .text = text}.ui(gui.ctx());
+                    if (lib_gui::key_pressed(Key::A, Modifiers::command())) ++chords;
+                    ImGui::End();
+                },
+                recorder, feed);
+        };
+        frame();
+        frame();  // the field has the keyboard, its text selected
+        for (const RawEvent& e : {down(Key::End), up(Key::End)}) recorder.push(e);  // nothing selected
+        while (recorder.has_waiting()) frame();
+        for (const auto& group : c.groups) {
+            for (const RawEvent& e : group) recorder.push(e);
+            frame();
+        }
+        for (const RawEvent& e : {down(GLFW_KEY_LEFT_SHIFT), down(Key::X, RawModifiers{false, true, false, false}),
+                                  typed(U'X'), up(Key::X), up(GLFW_KEY_LEFT_SHIFT)}) {
+            recorder.push(e);
+        }
+        for (int i = 0; i < 8; ++i) frame();
+        EXPECT_FALSE(recorder.has_waiting()) << c.label;
+        EXPECT_EQ(text, "X") << c.label;
+        EXPECT_EQ(chords, 1) << c.label;
+    }
 }
 
 TEST(KeyInput, AOneShotKeyCountsOncePerPressHoweverLongAndHoweverFastTheFrames) {

@@ -2,7 +2,7 @@
 // planner really draws: a press of Control+Z takes one step back, whether it is a tap
 // released before the next frame, a normal press of 150 ms, or a key held for 600 ms
 // (past the repeat delay), at 60 frames per second, at 5, or in frames that come late
-// after the loop waited.
+// after the loop waited, or a chord whose modifiers go up with Z's press, before Z.
 
 #include <gtest/gtest.h>
 
@@ -41,6 +41,21 @@ std::vector<TimedEvent> control_z(double hold, bool shift) {
     return events;
 }
 
+// Control+Z (with Shift for redo) as automation tools and remote desktops send it: the
+// modifiers go down, Z goes down in the next frame's time, and the modifiers go up in
+// the same instant, before Z.
+std::vector<TimedEvent> control_z_modifiers_released_first(double, bool shift) {
+    const RawModifiers held{true, shift, false, false};
+    std::vector<TimedEvent> events;
+    events.push_back({0.005, KeyEvent{GLFW_KEY_LEFT_CONTROL, true, {}}});
+    if (shift) events.push_back({0.005, KeyEvent{GLFW_KEY_LEFT_SHIFT, true, RawModifiers{true, false, false, false}}});
+    events.push_back({0.020, KeyEvent{GLFW_KEY_Z, true, held}});
+    events.push_back({0.020, KeyEvent{GLFW_KEY_LEFT_CONTROL, false, held}});
+    if (shift) events.push_back({0.020, KeyEvent{GLFW_KEY_LEFT_SHIFT, false, RawModifiers{false, true, false, false}}});
+    events.push_back({0.020, KeyEvent{GLFW_KEY_Z, false, {}}});
+    return events;
+}
+
 }  // namespace
 
 TEST(KeyShortcuts, OnePressOfControlZTakesOneStepWhateverItsLengthAndTheFrameRate) {
@@ -48,6 +63,7 @@ TEST(KeyShortcuts, OnePressOfControlZTakesOneStepWhateverItsLengthAndTheFrameRat
         const char* label;
         double hold;
         double period;
+        std::vector<TimedEvent> (*events)(double hold, bool shift) = control_z;
     };
     const Case cases[] = {
         {"10 ms tap at 60 frames per second", 0.010, 1.0 / 60.0},
@@ -56,6 +72,8 @@ TEST(KeyShortcuts, OnePressOfControlZTakesOneStepWhateverItsLengthAndTheFrameRat
         {"600 ms at 60 frames per second", 0.600, 1.0 / 60.0},
         {"600 ms at 5 frames per second", 0.600, 0.2},
         {"1.2 s in frames half a second apart", 1.200, 0.5},
+        {"modifiers released first, Z's press in the frame of their release", 0.0, 1.0 / 60.0,
+         control_z_modifiers_released_first},
     };
     for (const Case& c : cases) {
         Harness h;
@@ -67,7 +85,7 @@ TEST(KeyShortcuts, OnePressOfControlZTakesOneStepWhateverItsLengthAndTheFrameRat
         }
         ASSERT_EQ(h.project()->undo_manager().undo_stack().size(), 5u);
         const auto run = [&](bool shift) {
-            lib_gui::testing::run_timed_frames(h.headless, control_z(c.hold, shift), c.period, 2.0,
+            lib_gui::testing::run_timed_frames(h.headless, c.events(c.hold, shift), c.period, 2.0,
                                                [&] { h.app->ui(h.ctx()); });
         };
         run(false);

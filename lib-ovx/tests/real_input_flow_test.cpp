@@ -3,8 +3,10 @@
 // virtual one): a new project and a second sign type made in the Sign Type Manager, a
 // sign of each type placed through the path-point menu's "Create new sign", a sign's
 // type changed through the sign menu, a Control+Z held 150 ms undoing exactly that one
-// change, a 10 ms tap of Escape closing a context menu, the project saved, the planner
-// quit, started again and the project reopened with its two signs of two types.
+// change, Control+Shift+Z and Control+Z sent at once (as automation tools send a
+// chord) redoing and undoing it, a 10 ms tap of Escape closing a context menu, the
+// project saved, the planner quit, started again and the project reopened with its two
+// signs of two types.
 // Every step waits frame by frame for what it expects, with generous limits, so that a
 // loaded machine only makes it slower.
 
@@ -74,9 +76,14 @@ public:
         XFlush(display_);
     }
     void key(KeySym sym, bool down) {
-        XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, sym), down ? True : False, CurrentTime);
-        XFlush(display_);
+        queue_key(sym, down);
+        flush();
     }
+    // A key event sent with the next `flush`.
+    void queue_key(KeySym sym, bool down) {
+        XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, sym), down ? True : False, CurrentTime);
+    }
+    void flush() { XFlush(display_); }
 
 private:
     Display* display_;
@@ -160,6 +167,21 @@ public:
         if (ms > 0) frames_for(ms);
         x_.key(sym, false);
         for (KeySym m : modifiers) x_.key(m, false);
+        frames_for(150);
+    }
+    // `sym` with `modifiers` as automation tools send a chord: the modifiers down, the
+    // key down, the modifiers up, the key up, in one go; with `modifiers_seen_first` the
+    // toolkit sees the modifiers held before the rest comes at once.
+    void chord(KeySym sym, const std::vector<KeySym>& modifiers, bool modifiers_seen_first) {
+        for (KeySym m : modifiers) x_.queue_key(m, true);
+        if (modifiers_seen_first) {
+            x_.flush();
+            (void)until([] { return ImGui::GetIO().KeyCtrl; });
+        }
+        x_.queue_key(sym, true);
+        for (KeySym m : modifiers) x_.queue_key(m, false);
+        x_.queue_key(sym, false);
+        x_.flush();
         frames_for(150);
     }
     void tap(KeySym sym, int ms) {
@@ -362,6 +384,15 @@ TEST(RealInputFlow, SignsOfTwoTypesArePlacedRetypedUndoneSavedAndReopened) {
         x.key(XK_z, {XK_Control_L}, 150);
         run.screen().frames(10);
         EXPECT_EQ(types_now(), before_change) << "one undo step";
+        EXPECT_EQ(run.model().read()->signs.size(), 2u);
+        // Control+Shift+Z sent at once redoes it; Control+Z whose Z goes down in the
+        // instant Control goes up undoes it again.
+        x.chord(XK_z, {XK_Control_L, XK_Shift_L}, false);
+        EXPECT_TRUE(x.until([&] { return types_now() == after_change; }, 10)) << "the chord's redo was lost";
+        x.chord(XK_z, {XK_Control_L}, true);
+        EXPECT_TRUE(x.until([&] { return types_now() == before_change; }, 10)) << "the chord's undo was lost";
+        run.screen().frames(10);
+        EXPECT_EQ(types_now(), before_change) << "one step each";
         EXPECT_EQ(run.model().read()->signs.size(), 2u);
 
         // A 10 ms tap of Escape closes a context menu.

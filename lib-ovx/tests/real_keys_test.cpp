@@ -29,8 +29,10 @@ using lib_ovx::main_window::WindowOptions;
 
 // Real key events of the window system, pressed through the XTest extension while the
 // window runs its frames: text typed faster than the frames stays in order in its
-// fields ("30", Tab, "20"), a 10 ms tap of Escape is seen once, and Control+Z held for
-// 600 ms counts as one press.
+// fields ("30", Tab, "20"); Control+A sent at once (Control down, A down, Control up,
+// A up, as automation tools send a chord) selects the field's text, so that "9"
+// replaces it; a 10 ms tap of Escape is seen once; Control+Z held for 600 ms counts as
+// one press, and so does Control+Z whose Z goes down in the instant Control goes up.
 TEST(MainWindow, RealKeysReachTheGuiInOrderAndOncePerPress) {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
     auto window = MainWindow::open(WindowOptions{});
@@ -75,6 +77,17 @@ TEST(MainWindow, RealKeysReachTheGuiInOrderAndOncePerPress) {
         XFlush(x);  // all at once, between two frames
         pause(400);
         phase = 1;
+        key(XK_Control_L, true);
+        key(XK_a, true);
+        key(XK_Control_L, false);
+        key(XK_a, false);
+        XFlush(x);  // the chord at once
+        pause(200);
+        key(XK_9, true);
+        key(XK_9, false);
+        XFlush(x);
+        pause(300);
+        phase = 2;
         key(XK_Escape, true);
         XFlush(x);
         pause(10);
@@ -89,18 +102,28 @@ TEST(MainWindow, RealKeysReachTheGuiInOrderAndOncePerPress) {
         key(XK_Control_L, false);
         XFlush(x);
         pause(300);
+        key(XK_Control_L, true);
+        XFlush(x);
+        pause(100);  // Control alone in a frame of its own
+        key(XK_z, true);
+        key(XK_Control_L, false);
+        key(XK_z, false);
+        XFlush(x);
+        pause(300);
         XCloseDisplay(x);
-        phase = 2;
+        phase = 3;
     });
     char first[16] = "";
     char second[16] = "";
     std::string typed_first;
     std::string typed_second;
+    std::string replaced_second;
+    int select_all_chords = 0;
     int escapes = 0;
     int undos = 0;
     bool focus_first = true;
     const auto start = std::chrono::steady_clock::now();
-    while (phase < 2 && std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
+    while (phase < 3 && std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
         frame([&] {
             if (focus_first) ImGui::SetKeyboardFocusHere();
             focus_first = false;
@@ -109,7 +132,10 @@ TEST(MainWindow, RealKeysReachTheGuiInOrderAndOncePerPress) {
             if (phase == 0) {
                 typed_first = first;
                 typed_second = second;
+            } else if (phase == 1) {
+                replaced_second = second;
             }
+            if (lib_gui::key_pressed(lib_gui::Key::A, lib_gui::Modifiers::command())) ++select_all_chords;
             if (lib_gui::key_pressed(lib_gui::Key::Escape)) ++escapes;
             if (lib_gui::key_pressed(lib_gui::Key::Z, lib_gui::Modifiers::command())) ++undos;
         });
@@ -118,8 +144,10 @@ TEST(MainWindow, RealKeysReachTheGuiInOrderAndOncePerPress) {
     XCloseDisplay(display);
     EXPECT_EQ(typed_first, "30");
     EXPECT_EQ(typed_second, "20");
+    EXPECT_EQ(replaced_second, "9");
+    EXPECT_EQ(select_all_chords, 1);
     EXPECT_EQ(escapes, 1);
-    EXPECT_EQ(undos, 1);
+    EXPECT_EQ(undos, 2);
 }
 
 }  // namespace real_keys_test

@@ -108,7 +108,8 @@ struct Modifiers {
     bool operator==(const Modifiers&) const = default;
 };
 
-// The modifiers held in this frame.
+// The modifiers held in this frame: those held as its keys went down (or its pointer
+// buttons changed), whenever they were let go (lib_gui/toolkit/platform/raw_input.hpp).
 Modifiers current_modifiers();
 // Whether `key` is held down.
 bool key_down(Key key);

@@ -42,6 +42,17 @@ bool is_modifier_key(int key) {
     }
 }
 
+// The modifiers the window system reported with a key press (of a key other than a
+// modifier) or a pointer button event: those held when it happened.
+std::optional<RawModifiers> reported_modifiers(const RawEvent& event) {
+    if (const auto* key = std::get_if<KeyEvent>(&event)) {
+        if (key->pressed && in_key_table(key->key) && !is_modifier_key(key->key)) return key->modifiers;
+    } else if (const auto* pointer = std::get_if<PointerButtonEvent>(&event)) {
+        return pointer->modifiers;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 void KeyState::apply(const RawInput& input) {
@@ -59,13 +70,26 @@ RawModifiers KeyState::modifiers() const {
                         held(GLFW_KEY_LEFT_ALT, GLFW_KEY_RIGHT_ALT), held(GLFW_KEY_LEFT_SUPER, GLFW_KEY_RIGHT_SUPER)};
 }
 
+std::optional<RawModifiers> frame_event_modifiers(std::span<const RawEvent> events) {
+    std::optional<RawModifiers> last;
+    for (const RawEvent& event : events) {
+        if (auto reported = reported_modifiers(event)) last = reported;
+    }
+    return last;
+}
+
 FramePrefix frame_prefix(std::span<const RawEvent> waiting, bool characters_wait) {
     std::bitset<kKeyTableSize> changed_keys;
     std::array<bool, 3> changed_buttons{};
+    std::optional<RawModifiers> modifiers;
     FramePrefix prefix;
     for (; prefix.length < waiting.size(); ++prefix.length) {
         const std::size_t i = prefix.length;
         const RawEvent& event = waiting[i];
+        if (const auto reported = reported_modifiers(event)) {
+            if (modifiers && *modifiers != *reported) break;
+            modifiers = reported;
+        }
         if (const auto* key = std::get_if<KeyEvent>(&event)) {
             if (!in_key_table(key->key)) continue;
             const auto index = static_cast<std::size_t>(key->key);
@@ -182,7 +206,7 @@ void feed_toolkit(Context& ctx, const RawInput& input, PointerButtonState& butto
     for (std::size_t b = 0; b < down.size(); ++b) io.MouseDown[b] = down[b];
     keys.apply(input);
     for (std::size_t k = 0; k < kKeyTableSize; ++k) io.KeysDown[k] = keys.down.test(k);
-    const RawModifiers modifiers = keys.modifiers();
+    const RawModifiers modifiers = frame_event_modifiers(input.events).value_or(keys.modifiers());
     io.KeyCtrl = modifiers.ctrl;
     io.KeyShift = modifiers.shift;
     io.KeyAlt = modifiers.alt;

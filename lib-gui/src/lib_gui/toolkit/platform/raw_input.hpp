@@ -4,14 +4,21 @@
 // The window records its pointer-button, focus, key and typed-character events, in
 // order, into a `RawInputRecorder`. Before each frame begins the shell hands the next
 // frame's share of them to the toolkit (`InputFeed::feed`): the longest run of the
-// waiting events in which no key and no pointer button changes twice and no typed
+// waiting events in which no key and no pointer button changes twice, the key presses
+// and pointer button events were all made with the same modifiers held, and no typed
 // character follows a key press that typed none (`frame_prefix`). A key pressed
 // and released between two frames is so seen pressed in one frame and released in the
 // next, a character typed after Tab reaches the field Tab moved to, and nothing is
 // lost; what is left waits for the next frame, which the shell runs at once
-// (`RawInputRecorder::has_waiting`). The window system's own key repeats are not
-// recorded: the toolkit repeats held keys itself, after the desktop's repeat delay,
-// where a text field or list navigation asks for repeats (lib_gui/toolkit/keys.hpp).
+// (`RawInputRecorder::has_waiting`). The toolkit's modifiers in a frame are those the
+// window system reported with its key presses and pointer button events, that is those
+// held when they happened (`frame_event_modifiers`); only a frame without any takes
+// those of the keys held at its end. A chord so counts once however its events are
+// batched, also when its Control goes up in the same instant as its key and before the
+// key's own release (as automation tools and remote desktops send it). The window
+// system's own key repeats are not recorded: the toolkit repeats held keys itself, after
+// the desktop's repeat delay, where a text field or list navigation asks for repeats
+// (lib_gui/toolkit/keys.hpp).
 //
 // A frame's events are rewritten where the platform wants it (`ControlClickCompatibility`)
 // and handed to the toolkit: the pointer buttons as the frame's button state, the keys
@@ -164,8 +171,9 @@ struct KeyState {
 };
 
 // The share of `waiting` (oldest first) that makes the next frame's input: the longest
-// run in which no key and no pointer button changes twice and no typed character
-// follows a press of a key other than a modifier that typed no character (its own
+// run in which no key and no pointer button changes twice, every press of a key other
+// than a modifier and every pointer button event has the same modifiers, and no typed
+// character follows a press of a key other than a modifier that typed no character (its own
 // character comes right after its press). A press that typed no character (Tab, Enter)
 // shows its effect (the field Tab moved to) only in the frame after it: with
 // `characters_wait` (the frame before took such a press) the run also stops at its
@@ -177,6 +185,9 @@ struct FramePrefix {
     bool operator==(const FramePrefix&) const = default;
 };
 FramePrefix frame_prefix(std::span<const RawEvent> waiting, bool characters_wait = false);
+// The modifiers held at the frame's presses of keys other than modifiers and at its
+// pointer button events (alike within a frame); none when it has none of them.
+std::optional<RawModifiers> frame_event_modifiers(std::span<const RawEvent> events);
 
 // Collects the window's events between frames. Main thread (the window system's
 // callbacks run there).
@@ -202,9 +213,9 @@ private:
 void add_clipboard_events(RawInput& input, const std::function<std::string()>& clipboard_text);
 
 // Before the frame begins (after the window back end's own input): the toolkit's
-// pointer buttons from `buttons`, the keys held and the modifiers from `keys` after
-// the frame's key events, the frame's typed characters in order, and its clipboard
-// events.
+// pointer buttons from `buttons`, the keys held from `keys` after the frame's key
+// events, the modifiers of the frame's events (`frame_event_modifiers`, else those
+// of the keys held), the frame's typed characters in order, and its clipboard events.
 void feed_toolkit(Context& ctx, const RawInput& input, PointerButtonState& buttons, KeyState& keys);
 
 // What the shell keeps across frames to feed the toolkit.
