@@ -16,6 +16,7 @@
 #include "lib_gui/plan/viewport/drawing/calibration_view.hpp"
 #include "lib_gui/plan/viewport/drawing/texture_upload.hpp"
 #include "lib_gui/testing/fake_texture_backend.hpp"
+#include "lib_gui/testing/screen_text.hpp"
 #include "lib_model/commands/level.hpp"
 #include "lib_utils/file_dialog.hpp"
 #include "lib_utils/testing/capture_logger.hpp"
@@ -537,6 +538,46 @@ TEST(LevelDrawingCalibration, TheViewPlacesTheDrawingAndStartsAnewWhenThePaneCha
     EXPECT_NE(f.calibration()->calibration_input_image, first_place);
     EXPECT_FALSE(f.calibration()->ss_c_rect);
     EXPECT_FALSE(f.calibration()->ms_c_rect_size);
+}
+
+TEST(LevelDrawingCalibration, TabMovesFromTheWidthToTheHeightInTheConfirmationDialog) {
+    // "18" typed into x:, Tab, "12", Enter, as the window records the strokes.
+    DrawingFixture f;
+    f.h().vp().drawing().hold_pending(raster(40, 30));
+    f.h().vp().set_ui_mode(f.h().ctx(), UiMode{UiMode::Calibration{CalibrationInput{}}});
+    const Rect pane{{0, 0}, {1000, 700}};
+    const auto draw = lib_gui::testing::in_full_window(
+        [&] { f.h().vp().run_frame(f.h().ctx(), pane, lib_gui::Response{}, FrameInput{}); });
+    for (int i = 0; i < 4000 && (!f.calibration() || !f.calibration()->calibration_input_image); ++i) {
+        f.h().gui().frame(draw);  // the texture is built on its thread
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    auto input = f.calibration();
+    ASSERT_TRUE(input && input->calibration_input_image);
+    input->show_description_modal = false;
+    const Pos2 corner = input->calibration_input_image->ss_drawing_rect.min;
+    input->ss_c_rect = Rect{corner, corner + Vec2{250, 150}};
+    f.h().vp().set_ui_mode(f.h().ctx(), UiMode{UiMode::Calibration{*input}});
+    // The dialog sizes itself over its first frames: its width field once it stays put.
+    std::optional<lib_gui::testing::DrawnText> x_field;
+    for (int i = 0; i < 100; ++i) {
+        f.h().gui().frame(draw);
+        const auto now = lib_gui::testing::find_drawn_text("x:", "##clb_confirmation", false);
+        if (now && x_field && now->rect == x_field->rect) break;
+        x_field = now;
+    }
+    ASSERT_TRUE(x_field) << "the dialog's width field";
+    f.h().gui().click(ImVec2(x_field->center().x, x_field->center().y), draw, false);
+    f.h().gui().frame(draw);  // its text field opens with the keyboard
+
+    lib_gui::testing::KeyStrokes keys;
+    keys.type("18");
+    keys.press(lib_gui::Key::Tab);
+    keys.type("12");
+    keys.press(lib_gui::Key::Enter);
+    f.h().gui().raw_frames(draw, keys);
+    ASSERT_TRUE(f.calibration());
+    EXPECT_EQ(f.calibration()->ms_c_rect_size, (Vec2{18, 12}));
 }
 
 TEST(LevelDrawingCalibration, WithoutAnyDrawingTheModeEnds) {

@@ -154,6 +154,47 @@ TEST(NumericField, TypedTextIsCommittedInTheFormattingLocaleWhenTheFieldLosesThe
     EXPECT_FALSE(NumericInput::has_pending_edits(f.ctx()));
 }
 
+TEST(NumericField, TabAndShiftTabMoveBetweenFieldsInTheOrderTheyAreDrawn) {
+    // "x" and "y" side by side, each stroke coming as the window records it: "18" typed
+    // into x, Tab, "12" lands in y; Shift+Tab, "7", Enter lands in x again.
+    Headless gui;
+    lib_gui::testing::KeyStrokes keys;
+    const auto fmt = format("en-GB", 1.0, 0);
+    float x = 0.0f;
+    float y = 0.0f;
+    Response x_field;
+    const auto field = [&](const char* name, float& value) {
+        return NumericInput{.id = Id::from_text(name), .value = value, .format = fmt, .prefix = name, .suffix = {},
+                            .speed = 1.0, .min = 0.0f, .max = 100.0f, .width = std::nullopt}
+            .ui(gui.ctx());
+    };
+    const auto draw = lib_gui::testing::in_full_window([&] {
+        x_field = field("x: ", x);
+        ImGui::SameLine();
+        (void)field("y: ", y);
+    });
+    gui.frame(draw);
+    const auto c = x_field.rect.center();
+    gui.click(ImVec2(c.x, c.y), draw, false);
+    gui.frame(draw);  // x's text field opens with the keyboard
+
+    keys.type("18");
+    keys.press(Key::Tab);
+    keys.type("12");
+    gui.raw_frames(draw, keys);
+    EXPECT_EQ(x, 18.0f);
+    EXPECT_EQ(y, 0.0f) << "not before y lets go of the keyboard";
+    EXPECT_TRUE(NumericInput::has_pending_edits(gui.ctx()));
+
+    keys.press(Key::Tab, lib_gui::Modifiers::shift_only());
+    keys.type("7");
+    keys.press(Key::Enter);
+    gui.raw_frames(draw, keys);
+    EXPECT_EQ(y, 12.0f);
+    EXPECT_EQ(x, 7.0f);
+    EXPECT_FALSE(NumericInput::has_pending_edits(gui.ctx()));
+}
+
 TEST(NumericField, EscapeDropsTheTypedText) {
     Field f;
     f.value = 7.0f;

@@ -6,6 +6,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -17,6 +18,7 @@
 #include "lib_gui/views/sign_type_selector.hpp"
 #include "lib_i18n/isolation.hpp"
 #include "lib_model/commands/model.hpp"
+#include "lib_model/sign/sign_type/dyn_property.hpp"
 #include "lib_model/testing/model_fixture.hpp"
 #include "lib_project/project/project.hpp"
 #include "lib_utils/channel.hpp"
@@ -431,6 +433,39 @@ TEST(SignTypeDetailsForm, TypingMarksTheFormAndABlankDescriptionBecomesNone) {
     EXPECT_EQ(f.type.short_description, std::optional<std::string>("   "));  // as typed while editing
     f.leave();
     EXPECT_EQ(f.type.short_description, std::nullopt);  // trimmed when left
+}
+
+TEST(SignTypeDetailsForm, TabWalksEveryFieldInReadingOrderUpToTheOutline) {
+    // Code, description, width, height, depth, drawing reference, then the outline in its
+    // own scrolling box; Shift+Tab goes back. Strokes come as the window records them.
+    DetailsForm f;
+    for (int i = 0; i < 3; ++i) f.frame();
+    lib_gui::testing::KeyStrokes keys;
+    const auto draw = lib_gui::testing::in_full_window([&] {
+        ste::SignTypeEditor::ui_signtype_details(f.gui.ctx(), f.type, lib_settings::style::StyleSettings{},
+                                                 ste::SignDimensionUnit::Inches, f.changed);
+    });
+    for (const char* typed : {"D7", "Lobby", "36", "48", "2", "R1", "Brushed steel"}) {
+        keys.press(lib_gui::Key::Tab);
+        keys.type(typed);
+    }
+    keys.press(lib_gui::Key::Tab, lib_gui::Modifiers::shift_only());
+    keys.type("R2");
+    keys.press(lib_gui::Key::Enter);
+    f.gui.raw_frames(draw, keys);
+    EXPECT_EQ(f.type.code, "D7");
+    EXPECT_EQ(f.type.short_description, std::optional<std::string>("Lobby"));
+    EXPECT_EQ(f.type.long_description, std::optional<std::string>("Brushed steel"));
+    namespace dyn = lib_model::dyn_property;
+    const dyn::DynamicValue* dimensions = f.type.props.get("Dimensions");
+    ASSERT_NE(dimensions, nullptr);
+    const auto mm = dyn::to_dimensions(*dimensions);
+    ASSERT_TRUE(mm.has_value());
+    const std::array<float, 3> inches{36.0f, 48.0f, 2.0f};
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR((*mm)[i], inches[i] * 25.4f, 0.01f) << i;
+    const dyn::DynamicValue* reference = f.type.props.get("Drawing reference");
+    ASSERT_NE(reference, nullptr);
+    EXPECT_EQ(dyn::to_text(*reference).value_or(""), "R2");
 }
 
 }  // namespace

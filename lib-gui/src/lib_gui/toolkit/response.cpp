@@ -89,7 +89,7 @@ Response item_response(Context& ctx) {
 
 Response interact(Context& ctx, Id id, Rect rect, Sense sense) {
     const ImRect bb(ImVec2(rect.min.x, rect.min.y), ImVec2(rect.max.x, rect.max.y));
-    if (!ImGui::ItemAdd(bb, id.value)) {
+    if (!ImGui::ItemAdd(bb, id.value, nullptr, sense.tab_stop ? ImGuiItemFlags_Inputable : ImGuiItemFlags_None)) {
         Response r;
         r.id = id;
         r.rect = rect;
@@ -115,6 +115,14 @@ Response interact(Context& ctx, Id id, Rect rect, Sense sense) {
         r.drag_delta = {};
     }
     return r;
+}
+
+bool asked_for_text_input(Context& ctx, Id id) { return id.value != 0 && ctx.imgui()->NavActivateInputId == id.value; }
+
+void take_text_input(Context& ctx, Id text_field) {
+    ImGuiContext& g = *ctx.imgui();
+    g.NavActivateInputId = text_field.value;
+    g.NavActivateFlags = ImGuiActivateFlags_PreferInput;
 }
 
 Response allocate_exact_size(Context& ctx, Id id, Vec2 size, Sense sense) {

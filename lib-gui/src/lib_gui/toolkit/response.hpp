@@ -31,6 +31,10 @@ struct Sense {
     bool click = false;
     bool drag = false;
     bool focusable = false;
+    // Tab and Shift+Tab stop at it as at a text field, in the order the items are
+    // drawn; the item they reach is asked for text input in the next frame
+    // (`asked_for_text_input`).
+    bool tab_stop = false;
 
     static constexpr Sense hover() { return {}; }
     static constexpr Sense click_only() { return {true, false, true}; }
@@ -71,5 +75,13 @@ Response allocate_exact_size(Context& ctx, lib_geometry::Vec2 size, Sense sense)
 Response allocate_exact_size(Context& ctx, Id id, lib_geometry::Vec2 size, Sense sense);
 // An item over `rect` without touching the layout.
 Response interact(Context& ctx, Id id, lib_geometry::Rect rect, Sense sense);
+
+// Whether Tab or Shift+Tab reached the tab stop `id` in the frame before, so that the
+// keyboard goes to it in this frame: a widget that takes text in a text field of its own
+// opens it now and hands it the keyboard (`take_text_input`).
+bool asked_for_text_input(Context& ctx, Id id);
+// Hands the keyboard to the text field `text_field` drawn next in this frame, its text
+// selected, as Tab hands it to a text field it reaches.
+void take_text_input(Context& ctx, Id text_field);
 
 }  // namespace lib_gui

@@ -1,5 +1,11 @@
 #include "lib_gui/testing/headless.hpp"
 
+#include <optional>
+#include <vector>
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
 #include "lib_utils/clipboard.hpp"
 
 namespace lib_gui::testing {
@@ -46,16 +52,68 @@ void Headless::raw_frame(const std::function<void()>& draw, platform::RawInputRe
     ctx_->end_frame();
 }
 
+void Headless::raw_frames(const std::function<void()>& draw, KeyStrokes& strokes, int settle, int limit) {
+    for (int i = 0; i < limit && strokes.recorder.has_waiting(); ++i) raw_frame(draw, strokes.recorder, strokes.feed);
+    for (int i = 0; i < settle; ++i) raw_frame(draw, strokes.recorder, strokes.feed);
+}
+
+namespace {
+
+platform::RawModifiers raw(Modifiers modifiers) { return {modifiers.ctrl, modifiers.shift, modifiers.alt, false}; }
+
+// The key that types `c`.
+std::optional<Key> key_of(char c) {
+    if (c >= '0' && c <= '9') return static_cast<Key>(static_cast<int>(Key::Num0) + (c - '0'));
+    if (c >= 'a' && c <= 'z') return static_cast<Key>(static_cast<int>(Key::A) + (c - 'a'));
+    if (c >= 'A' && c <= 'Z') return static_cast<Key>(static_cast<int>(Key::A) + (c - 'A'));
+    switch (c) {
+        case ' ': return Key::Space;
+        case '.': return Key::Period;
+        case ',': return Key::Comma;
+        case '-': return Key::Minus;
+        default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
+void KeyStrokes::type(std::string_view text) {
+    for (const char c : text) {
+        const Key key = key_of(c).value();  // a character without its key is a fault of the test
+        const bool shift = c >= 'A' && c <= 'Z';
+        const platform::RawModifiers held{false, shift, false, false};
+        if (shift) recorder.push(platform::KeyEvent{GLFW_KEY_LEFT_SHIFT, true, {}});
+        recorder.push(platform::KeyEvent{static_cast<int>(key), true, held});
+        recorder.push(platform::TextEvent{static_cast<char32_t>(c)});
+        recorder.push(platform::KeyEvent{static_cast<int>(key), false, held});
+        if (shift) recorder.push(platform::KeyEvent{GLFW_KEY_LEFT_SHIFT, false, held});
+    }
+}
+
+void KeyStrokes::press(Key key, Modifiers modifiers) {
+    const platform::RawModifiers held = raw(modifiers);
+    std::vector<int> modifier_keys;
+    if (modifiers.ctrl) modifier_keys.push_back(GLFW_KEY_LEFT_CONTROL);
+    if (modifiers.shift) modifier_keys.push_back(GLFW_KEY_LEFT_SHIFT);
+    if (modifiers.alt) modifier_keys.push_back(GLFW_KEY_LEFT_ALT);
+    for (const int m : modifier_keys) recorder.push(platform::KeyEvent{m, true, {}});
+    recorder.push(platform::KeyEvent{static_cast<int>(key), true, held});
+    recorder.push(platform::KeyEvent{static_cast<int>(key), false, held});
+    for (const int m : modifier_keys) recorder.push(platform::KeyEvent{m, false, held});
+}
+
+std::function<void()> in_full_window(std::function<void()> draw) {
+    return [draw = std::move(draw)] {
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+        ImGui::Begin("test", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+        if (draw) draw();
+        ImGui::End();
+    };
+}
+
 void Headless::window_frame(const std::function<void()>& draw, const Input& input) {
-    frame(
-        [&] {
-            ImGui::SetNextWindowPos(ImVec2(0, 0));
-            ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
-            ImGui::Begin("test", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-            if (draw) draw();
-            ImGui::End();
-        },
-        input);
+    frame(in_full_window(draw), input);
 }
 
 void Headless::click(ImVec2 at, const std::function<void()>& draw, bool in_window) {

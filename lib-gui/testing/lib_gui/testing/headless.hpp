@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lib_gui/toolkit/context.hpp"
@@ -45,6 +46,22 @@ struct TimedEvent {
 
 class Headless;
 
+// `draw` inside a full-screen window without decorations.
+std::function<void()> in_full_window(std::function<void()> draw);
+
+// Key strokes recorded as the window records them, for frames fed through
+// `Headless::raw_frame`.
+struct KeyStrokes {
+    platform::RawInputRecorder recorder;
+    platform::InputFeed feed;
+
+    // Each character pressed with its key, typed, released (digits, letters, space, '.',
+    // ',', '-'; an upper-case letter with Shift).
+    void type(std::string_view text);
+    // `key` pressed with `modifiers` held (their keys down before it, up after it).
+    void press(Key key, Modifiers modifiers = {});
+};
+
 // Frames `period` seconds apart, from 0 up to and including `end`: before each frame
 // the events whose moment has come are recorded, and the frame is fed its share of the
 // waiting events as the window feeds it (`Headless::raw_frame`). `draw` runs in each
@@ -72,6 +89,8 @@ public:
     // `delta_time` seconds after the frame before.
     void raw_frame(const std::function<void()>& draw, platform::RawInputRecorder& recorder, platform::InputFeed& feed,
                    float delta_time = 1.0f / 60.0f);
+    // Raw frames until every stroke was fed (at most `limit`), then `settle` more.
+    void raw_frames(const std::function<void()>& draw, KeyStrokes& strokes, int settle = 3, int limit = 200);
 
 private:
     std::unique_ptr<Context> ctx_;

@@ -248,10 +248,11 @@ void SignTypeEditor::ui_signtype_details(Context& ctx, SignType& wc, const Style
     row(ctx, "sign-type-outline-specifications");
     std::string outline = wc.long_description.value_or(std::string());
     widgets::group_frame(ctx, 4.0f, [&] {
+        // Its field takes its turn with the form's own under Tab and Shift+Tab.
         ImGui::BeginChild("outline_scroll", ImVec2(330.0f, std::min(200.0f, ImGui::GetTextLineHeight() * 6.0f +
                                                                               ImGui::GetStyle().FramePadding.y * 2.0f +
                                                                               4.0f)),
-                          false);
+                          false, ImGuiWindowFlags_NavFlattened);
         const Response edited = widgets::MultilineTextField{
             .id_label = "##outline", .text = outline, .max_chars = kOutlineLimit, .width = 320.0f, .rows = 6,
             .placeholder = i18n::text(ctx, "sign-type-long-description-hint")}

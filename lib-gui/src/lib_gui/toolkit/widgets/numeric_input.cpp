@@ -31,8 +31,9 @@ Response text_mode(Context& ctx, const NumericInput& field, NumericDraft& draft,
     const Vec2* stored_size = ctx.memory().get<Vec2>(NumericInput::size_id(field.id));
     const Vec2 size = stored_size ? *stored_size : spacing.interact_size;
     // The keyboard was handed to the text field when the button was clicked (the
-    // toolkit carries such a request into the next frame).
+    // toolkit carries such a request into the next frame); Tab hands it over at once.
     if (activate_now) ctx.memory().remove<std::uint64_t>(NumericInput::activate_id(field.id));
+    if (asked_for_text_input(ctx, field.id)) take_text_input(ctx, text_id);
     std::string text = draft.text();
     const ImVec2 padding(round_points(spacing.button_padding.x), round_points(spacing.button_padding.y));
     ImGui::PushFont(ctx.font(fonts::TextStyle::Button));
@@ -84,7 +85,9 @@ Response drag_mode(Context& ctx, const NumericInput& field, const NumericDraft& 
     const Vec2 size{field.width ? std::max(*field.width, 1.0f)
                                 : std::max(text.x + 2.0f * spacing.button_padding.x, spacing.interact_size.x),
                     std::max(text.y + 2.0f * spacing.button_padding.y, spacing.interact_size.y)};
-    Response response = allocate_exact_size(ctx, field.id, size, Sense::click_and_drag());
+    Sense sense = Sense::click_and_drag();
+    sense.tab_stop = true;
+    Response response = allocate_exact_size(ctx, field.id, size, sense);
 
     // The frame and the number, as the toolkit draws its buttons.
     const ImRect bb(ImVec2(response.rect.min.x, response.rect.min.y), ImVec2(response.rect.max.x, response.rect.max.y));
@@ -175,8 +178,10 @@ Response NumericInput::ui(Context& ctx) const {
     const std::uint64_t frame = ctx.frame_number();
     const std::uint64_t* activate = ctx.memory().get<std::uint64_t>(activate_id(id));
     const bool activate_now = activate && *activate == frame;
-    const bool text = draft->editing() || activate_now || g.ActiveId == text_id.value ||
-                      g.ActiveIdPreviousFrame == text_id.value;
+    // Tab or Shift+Tab reached the button: the text field opens with the keyboard now,
+    // so that what is typed next lands in it.
+    const bool text = draft->editing() || activate_now || asked_for_text_input(ctx, id) ||
+                      g.ActiveId == text_id.value || g.ActiveIdPreviousFrame == text_id.value;
     Response response = text ? text_mode(ctx, *this, *draft, activate_now) : drag_mode(ctx, *this, *draft, start);
     response.changed = value_changed(start, value);
     return response;

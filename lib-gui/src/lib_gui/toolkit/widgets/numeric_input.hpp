@@ -5,7 +5,9 @@
 // frame, it shows its value as a draggable button: dragging changes the value by
 // `speed` per point (a tenth with Shift), written to the bound value at release;
 // a click opens a text field in the next frame, with its text selected, where the
-// number is typed in the formatting locale. The typed text is a draft
+// number is typed in the formatting locale. Tab and Shift+Tab stop at the button as at
+// any text field, in the order the fields are drawn, and open its text field with the
+// keyboard at once, so that what is typed next lands in it. The typed text is a draft
 // (`lib_i18n::numeric::NumericDraft`) and reaches the bound value only when the
 // field loses the keyboard (Enter, Tab, a click elsewhere) and the text reads as a
 // number within `min`..`max`; otherwise the text stays as typed, the field stays
