@@ -87,8 +87,8 @@ TEST(CompressedDrawing, TheInflaterNeverHandsOnMoreThanTheCap) {
 }
 
 TEST(CompressedDrawing, TheInflatedBufferNeverGrowsPastTheCap) {
-    // Contents whose last member states only a few bytes, so that the buffer grows as
-    // the content comes; each exactly at the cap.
+    // Contents whose last member states only a few bytes, so that the content runs past
+    // the stated length; each exactly at the cap.
     for (const std::uint64_t mebibytes : {1u, 3u, 5u}) {
         const lib_utils::Bytes data = joined({gzip_bomb(kOpen, mebibytes, ""), gzip_of(kClose)});
         const std::uint64_t cap = kOpen.size() + mebibytes * kMiB + kClose.size();
@@ -102,6 +102,21 @@ TEST(CompressedDrawing, TheInflatedBufferNeverGrowsPastTheCap) {
         ASSERT_FALSE(refused.has_value()) << mebibytes;
         EXPECT_EQ(refused.error().message, fmt::format("the compressed drawing inflates beyond {} bytes", cap - 1));
     }
+}
+
+TEST(CompressedDrawing, ALyingTrailerIsRefusedWithoutHoldingTheContent) {
+    SKIP_UNDER_ADDRESS_SANITIZER();
+    // 40 MiB of content whose trailer states 1000 bytes, against a cap of 32 MiB: the
+    // content is refused at the cap with little more than a piece's worth held.
+    const lib_utils::Bytes bomb = gzip_bomb(kOpen, 40, kClose, 1000);
+    std::optional<img::InflateFault> fault;
+    {
+        test_support::AddressSpaceLimit limit(16 * kMiB);
+        ASSERT_TRUE(limit.applied());
+        const auto inflated = img::inflate_gzip_content(bomb, 32 * kMiB);
+        if (!inflated) fault = inflated.error().fault;
+    }
+    EXPECT_EQ(fault, img::InflateFault::TooLarge);
 }
 
 TEST(CompressedDrawing, EveryReaderRefusesABombWithoutHoldingIt) {

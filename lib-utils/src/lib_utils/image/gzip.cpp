@@ -84,17 +84,34 @@ Expected<void, InflateStop> inflate_gzip_pieces(std::span<const std::uint8_t> da
 }
 
 Expected<Bytes, InflateStop> inflate_gzip_content(std::span<const std::uint8_t> data, std::uint64_t max_bytes) {
+    // One buffer of the stated length, filled in one pass, when the content is as long
+    // as the trailer says. Content beyond it (a lying trailer, or several members) is
+    // only counted from there on, with the buffer let go: data that passes the cap is
+    // refused after one pass that holds none of it, as fast as the inflater runs.
+    const std::optional<std::uint64_t> trailer = stated_length(data);
+    const std::uint64_t stated = trailer && *trailer <= max_bytes ? *trailer : 0;  // more is refused at once
     Bytes out;
-    // Sized for what the data states when that is within the cap: one buffer, no
-    // copies. A larger content grows the buffer, never past the cap.
-    if (const auto stated = stated_length(data); stated && *stated <= max_bytes) out.reserve(*stated);
-    const auto inflated = inflate_gzip_pieces(data, max_bytes, [&](std::span<const std::uint8_t> piece) {
-        if (out.size() + piece.size() > out.capacity()) {
-            const std::uint64_t wanted = std::max<std::uint64_t>(out.size() + piece.size(), 2 * out.capacity());
-            out.reserve(static_cast<std::size_t>(std::min(wanted, max_bytes)));
+    out.reserve(static_cast<std::size_t>(stated));
+    bool beyond_stated = false;
+    std::uint64_t total = 0;
+    const auto counted = inflate_gzip_pieces(data, max_bytes, [&](std::span<const std::uint8_t> piece) {
+        total += piece.size();
+        if (beyond_stated) return;
+        if (total > stated) {
+            beyond_stated = true;
+            Bytes().swap(out);
+            return;
         }
         out.insert(out.end(), piece.begin(), piece.end());
     });
+    if (!counted) return std::unexpected(counted.error());
+    if (!beyond_stated) return out;
+
+    // The length is known now and within the cap: inflated again into a buffer of
+    // exactly that size.
+    out.reserve(static_cast<std::size_t>(total));
+    const auto inflated = inflate_gzip_pieces(
+        data, total, [&](std::span<const std::uint8_t> piece) { out.insert(out.end(), piece.begin(), piece.end()); });
     if (!inflated) return std::unexpected(inflated.error());
     return out;
 }

@@ -43,9 +43,11 @@ struct InflateStop {
 Expected<void, InflateStop> inflate_gzip_pieces(std::span<const std::uint8_t> data, std::uint64_t max_bytes,
                                                 const std::function<void(std::span<const std::uint8_t>)>& take);
 
-// The whole content, at most `max_bytes`, inflated as `inflate_gzip_pieces` does; the
-// buffer never holds more than `max_bytes` (it is sized by the stated length when that
-// is within the cap, and never grown past the cap).
+// The whole content, at most `max_bytes`, inflated as `inflate_gzip_pieces` does, into
+// one buffer that is never grown: sized by the stated length, or, when the content is
+// longer than that (several members, a lying trailer), counted to its end first and
+// inflated again into a buffer of its length. Content past the cap is refused after a
+// single pass that keeps none of it.
 Expected<Bytes, InflateStop> inflate_gzip_content(std::span<const std::uint8_t> data, std::uint64_t max_bytes);
 
 // The same content with the failures in words: "the compressed drawing is damaged:
