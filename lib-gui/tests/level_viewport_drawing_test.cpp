@@ -51,6 +51,13 @@ const std::vector<std::uint8_t> kPng{
     0x35, 0x7b, 0xfb, 0x82, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
 const std::string kSvg =
     R"(<svg xmlns="http://www.w3.org/2000/svg" width="16000" height="4000"><rect width="16000" height="4000" fill="#08f"/></svg>)";
+// A small drawing, gzip-compressed, whose trailer states 1000 bytes.
+const std::vector<std::uint8_t> kLyingGzip{
+    0x1f, 0x8b, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x03, 0xb3, 0x29, 0x2e, 0x4b, 0x57, 0xa8, 0xc8, 0xcd, 0xc9,
+    0x2b, 0xb6, 0x55, 0xca, 0x28, 0x29, 0x29, 0xb0, 0xd2, 0xd7, 0x2f, 0x2f, 0x2f, 0xd7, 0x2b, 0x37, 0xd6, 0xcb, 0x2f,
+    0x4a, 0xd7, 0x37, 0x32, 0x30, 0x30, 0xd0, 0x07, 0xaa, 0x50, 0x52, 0x28, 0xcf, 0x4c, 0x29, 0xc9, 0xb0, 0x55, 0x32,
+    0x51, 0x52, 0xc8, 0x48, 0xcd, 0x4c, 0xcf, 0x28, 0xb1, 0x55, 0x32, 0x56, 0xb2, 0xb3, 0x29, 0x4a, 0x4d, 0x2e, 0xc1,
+    0x2a, 0xa5, 0x6f, 0x67, 0x03, 0xd2, 0x67, 0x07, 0x00, 0xb5, 0x98, 0xdf, 0xbc, 0xe8, 0x03, 0x00, 0x00};
 
 bool logged(const lib_utils::test_help::CaptureLogger& log, std::string_view text) {
     for (const std::string& line : log.lines()) {
@@ -160,6 +167,7 @@ TEST(LevelDrawingImport, OutcomesOfAnImport) {
         std::vector<std::string> absent;
     };
     const std::string png(reinterpret_cast<const char*>(kPng.data()), kPng.size());
+    const std::string lying_gzip(reinterpret_cast<const char*>(kLyingGzip.data()), kLyingGzip.size());
     const std::vector<Case> cases{
         {"a PNG drawing", "plan.png", png, true, Vec2{4, 3},
          {"notice-drawing-loading", "\"L0\"", "\"plan.png\"", "notice-drawing-loaded"}, {"notice-drawing-load-failed"}},
@@ -169,6 +177,14 @@ TEST(LevelDrawingImport, OutcomesOfAnImport) {
          {"notice-drawing-load-failed", "\"broken.png\""}, {"notice-drawing-loaded"}},
         {"an extension outside the list", "plan.bmp", png, false, std::nullopt,
          {"notice-drawing-load-failed", "Unsupported file extension"}, {"notice-drawing-loaded"}},
+        // Drawings whose image cannot be made are refused as the file is read.
+        {"an SVG cut short in its download", "truncated_download.svg", kSvg.substr(0, 60), false, std::nullopt,
+         {"notice-drawing-load-failed", "\"truncated_download.svg\""}, {"notice-drawing-loaded"}},
+        {"an error page saved as a drawing", "plan.svg",
+         "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Not Found</title></head><body>Gone</body></html>",
+         false, std::nullopt, {"notice-drawing-load-failed"}, {"notice-drawing-loaded"}},
+        {"a compressed drawing whose length field lies", "plan.svg", lying_gzip, false, std::nullopt,
+         {"notice-drawing-load-failed", "the compressed drawing is damaged"}, {"notice-drawing-loaded"}},
         {"a cancelled panel: no notice, no mode, no error", "", "", false, std::nullopt, {}, {"notice-drawing", "ERROR|"}},
         {"a picked file that is gone: an error, no notice, no mode", "gone.png", "", false, std::nullopt,
          {"ERROR|", "Can't open the file gone.png"}, {"notice-drawing"}},

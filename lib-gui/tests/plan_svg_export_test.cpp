@@ -636,6 +636,40 @@ TEST(PlanExport, DrawingsUnderThePlan) {
     EXPECT_EQ(svg.error().message, "Available report fonts cannot render U+0E01");
 }
 
+// A drawing the export cannot read fails the plan with its level named.
+TEST(PlanExport, ADrawingThatCannotBeReadNamesItsLevel) {
+    // A small drawing, gzip-compressed, whose trailer states 1000 bytes.
+    const lib_utils::Bytes lying_gzip{
+        0x1f, 0x8b, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x03, 0xb3, 0x29, 0x2e, 0x4b, 0x57, 0xa8, 0xc8, 0xcd,
+        0xc9, 0x2b, 0xb6, 0x55, 0xca, 0x28, 0x29, 0x29, 0xb0, 0xd2, 0xd7, 0x2f, 0x2f, 0x2f, 0xd7, 0x2b, 0x37, 0xd6,
+        0xcb, 0x2f, 0x4a, 0xd7, 0x37, 0x32, 0x30, 0x30, 0xd0, 0x07, 0xaa, 0x50, 0x52, 0x28, 0xcf, 0x4c, 0x29, 0xc9,
+        0xb0, 0x55, 0x32, 0x51, 0x52, 0xc8, 0x48, 0xcd, 0x4c, 0xcf, 0x28, 0xb1, 0x55, 0x32, 0x56, 0xb2, 0xb3, 0x29,
+        0x4a, 0x4d, 0x2e, 0xc1, 0x2a, 0xa5, 0x6f, 0x67, 0x03, 0xd2, 0x67, 0x07, 0x00, 0xb5, 0x98, 0xdf, 0xbc, 0xe8,
+        0x03, 0x00, 0x00};
+    const auto bytes = [](std::string_view text) { return lib_utils::Bytes(text.begin(), text.end()); };
+    struct Case {
+        const char* name;
+        lib_utils::Bytes drawing;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"cut short", bytes(R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="10"><rect wid)"),
+         "The drawing is not readable XML: unclosed token at line 1"},
+        {"an error page", bytes("<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>Gone</body></html>"),
+         "The drawing is not readable XML: mismatched tag at line 1"},
+        {"a lying length field", lying_gzip, "The compressed drawing cannot be read"},
+    };
+    for (const Case& c : cases) {
+        PlanExportFixture f;
+        f.small.model.levels.find_mut(f.small.ground)->drawing = lib_model::level::drawing::Drawing{
+            lib_model::level::drawing::DrawingImage::svg(lib_utils::share_bytes(c.drawing)), std::nullopt};
+        const auto svg = f.plan(plan_layers_off());
+        ASSERT_FALSE(svg.has_value()) << c.name;
+        EXPECT_EQ(svg.error().message, "the drawing of level L0 cannot be read, import it again: " + c.reason)
+            << c.name;
+    }
+}
+
 TEST(ReportFonts, FamilyStacksAndTextChecks) {
     using lib_gui::fonts::UniversalFallbackFont;
     EXPECT_EQ(lib_gui::views::family_stack("en-GB", {}), kPlanTestFamily);

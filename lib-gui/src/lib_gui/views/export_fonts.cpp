@@ -95,13 +95,17 @@ lib_utils::Status validate_text(std::string_view text) {
     return lib_utils::fail("Available report fonts cannot render {}", fmt::join(codes, ", "));
 }
 
-lib_utils::Status validate_drawing(std::span<const std::uint8_t> drawing) {
-    auto texts = lib_utils::image::svg_texts(drawing);
-    if (!texts) return std::unexpected(texts.error());
-    for (const std::string& text : *texts) {
+lib_utils::Status validate_texts(std::span<const std::string> texts) {
+    for (const std::string& text : texts) {
         if (auto checked = validate_text(text); !checked) return checked;
     }
     return lib_utils::ok();
+}
+
+lib_utils::Status validate_drawing(std::span<const std::uint8_t> drawing) {
+    auto texts = lib_utils::image::svg_texts(drawing);
+    if (!texts) return std::unexpected(texts.error());
+    return validate_texts(*texts);
 }
 
 }  // namespace lib_gui::views

@@ -26,6 +26,8 @@ namespace lib_gui::views {
 [[nodiscard]] std::string family_stack(std::string_view language,
                                        std::span<const fonts::UniversalFallbackFont> fallback_fonts);
 [[nodiscard]] lib_utils::Status validate_text(std::string_view text);
+// `validate_text` over each of a drawing's texts: the first failure.
+[[nodiscard]] lib_utils::Status validate_texts(std::span<const std::string> texts);
 // Every text node a vector drawing shows (inside its "text" elements), gzip-compressed
 // drawings inflated first; the first failing text, or the drawing's reading error.
 [[nodiscard]] lib_utils::Status validate_drawing(std::span<const std::uint8_t> drawing);

@@ -25,6 +25,7 @@
 #include "lib_utils/base64.hpp"
 #include "lib_utils/image/png_encode.hpp"
 #include "lib_utils/image/svg_drawing_cleanup.hpp"
+#include "lib_utils/image/svg_texts.hpp"
 
 namespace lib_gui::plan::exporter {
 namespace {
@@ -54,6 +55,13 @@ lib_utils::Result<std::shared_ptr<const lib_i18n::ReportContext>> plan_report_co
 
 bool plan_size_is_sound(float v) { return std::isfinite(v) && v > 0.0f; }
 
+// A drawing the export cannot read names its level, so that the planner knows which
+// drawing to import again.
+lib_utils::Error unreadable_drawing(const lib_model::level::levels::Level& level, const lib_utils::Error& error) {
+    return lib_utils::Error{
+        fmt::format("the drawing of level {} cannot be read, import it again: {}", level.code, error.message)};
+}
+
 // The level's drawing ready to go under the plan, and the scale it sets.
 struct PlanDrawing {
     float scale = 1.0f;
@@ -73,9 +81,11 @@ lib_utils::Result<PlanDrawing> prepare_plan_drawing(const lib_model::level::leve
                                    static_cast<float>(out.raster->height) / rh);
     } else if (const auto* svg = image.get_if<lib_model::level::drawing::Svg>()) {
         const auto bytes = lib_utils::as_span(svg->svg);
-        if (auto checked = views::validate_drawing(bytes); !checked) return std::unexpected(checked.error());
+        auto texts = lib_utils::image::svg_texts(bytes);
+        if (!texts) return std::unexpected(unreadable_drawing(level, texts.error()));
+        if (auto checked = views::validate_texts(*texts); !checked) return std::unexpected(checked.error());
         auto cleaned = lib_utils::image::clean_svg_drawing(bytes, kDrawingIdPrefix);
-        if (!cleaned) return std::unexpected(cleaned.error());
+        if (!cleaned) return std::unexpected(unreadable_drawing(level, cleaned.error()));
         out.scale = plan_first_min(static_cast<float>(cleaned->size.width) / rw,
                                    static_cast<float>(cleaned->size.height) / rh);
         out.vector = std::move(*cleaned);

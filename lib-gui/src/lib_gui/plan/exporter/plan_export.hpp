@@ -53,8 +53,9 @@ struct PlanSource {
 // The id prefix of a vector drawing's own ids inside a plan.
 inline constexpr std::string_view kDrawingIdPrefix = "ovx-drawing-";
 
-// Errors: the report context's, "level not found", the report font errors, the
-// drawing's reading and clean-up errors, "failed to write image to buffer", the
+// Errors: the report context's, "level not found", the report font errors, "the
+// drawing of level {code} cannot be read, import it again: {the drawing's reading or
+// clean-up error}", "failed to write image to buffer", the
 // segment and point look-ups', a target label's, "Unknown" text look-up's, and "the
 // plan of level {code} has no extent: bounds {…}" / "… scale {…}".
 [[nodiscard]] lib_utils::Result<std::string> export_to_svg_string_with_options(const PlanSource& source,

@@ -26,13 +26,14 @@ struct DrawingLoadOutcome {
     struct NotRead {
         lib_utils::Error error;
     };
-    // The file was read but is no drawing (unsupported extension, undecodable image).
+    // The file was read but is no drawing (unsupported extension, undecodable image, a
+    // drawing whose image cannot be made).
     struct Undecodable {
         std::string name;
         lib_utils::Error error;
     };
     // The drawing, with the image its texture is made of (`drawing_texture_image`, made
-    // on the loader thread; an error leaves the drawing without a texture).
+    // on the loader thread).
     struct Loaded {
         lib_model::level::drawing::Drawing drawing;
         lib_utils::Result<std::shared_ptr<const lib_utils::image::DynamicImage>> image;

@@ -46,7 +46,11 @@ DrawingLoadOutcome load_drawing_for_level(std::uint64_t import, lib_utils::file_
     // The file's bytes are not needed past this point (an SVG keeps its own copy).
     outcome->bytes = {};
     if (!drawing) return DrawingLoadOutcome{import, DrawingLoadOutcome::Undecodable{name, std::move(drawing).error()}};
+    // A drawing whose image cannot be made (an SVG cut short, another document, a
+    // compressed one that does not inflate) is refused like an undecodable file: it
+    // could never be seen, calibrated or put into a report.
     auto image = drawing_texture_image(drawing->image);
+    if (!image) return DrawingLoadOutcome{import, DrawingLoadOutcome::Undecodable{name, std::move(image).error()}};
     return DrawingLoadOutcome{import,
                               DrawingLoadOutcome::Loaded{std::move(*drawing), std::move(image), name, level_text}};
 }

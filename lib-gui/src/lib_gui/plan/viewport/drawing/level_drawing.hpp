@@ -40,7 +40,8 @@ namespace lib_gui::plan::viewport {
 const std::vector<std::string>& drawing_import_extensions();
 // The loader thread's work for import number `import` of `level`: the file read (or
 // why it could not be), the "notice-drawing-loading" notice, the drawing decoded by its
-// extension and its colour image made. Reads the model under its read lock only.
+// extension and its colour image made; a drawing whose colour image cannot be made is
+// undecodable. Reads the model under its read lock only.
 DrawingLoadOutcome load_drawing_for_level(std::uint64_t import, lib_utils::file_loader::LoadOutcome outcome,
                                           const lib_model::commands::ModelHandle& model,
                                           const lib_model::LevelKey& level);
