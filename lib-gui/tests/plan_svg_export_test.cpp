@@ -23,6 +23,9 @@
 #include "lib_gui/views/export_fonts.hpp"
 #include "lib_model/testing/model_fixture.hpp"
 #include "lib_utils/float_text.hpp"
+#include "lib_utils/image/svg_drawing_depth.hpp"
+#include "lib_utils/image/svg_raster.hpp"
+#include "lib_utils/image/xml_document.hpp"
 
 namespace plan_svg_export_test {
 
@@ -667,6 +670,63 @@ TEST(PlanExport, ADrawingThatCannotBeReadNamesItsLevel) {
         ASSERT_FALSE(svg.has_value()) << c.name;
         EXPECT_EQ(svg.error().message, "the drawing of level L0 cannot be read, import it again: " + c.reason)
             << c.name;
+    }
+}
+
+// A drawing 200 × 100 nested `levels` + 2 deep, as a CAD plan imported through a PDF
+// is: groups that turn or style what they hold, every other one clipping it, a square
+// at every level; with a style sheet when asked.
+std::string deep_plan_drawing(std::size_t levels, bool style_sheet) {
+    std::string text = R"~(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="100">)~";
+    if (style_sheet) text += "<style>rect{stroke:#404040;stroke-width:0.2}</style>";
+    text += R"~(<defs><clipPath id="clip"><rect x="4" y="4" width="192" height="92"/></clipPath></defs>)~";
+    for (std::size_t i = 0; i < levels; ++i) {
+        if (i % 2 == 1) {
+            text += fmt::format(R"~(<g id="g{}" clip-path="url(#clip)">)~", i);
+        } else if (i % 4 == 0) {
+            text += fmt::format(R"~(<g id="g{}" transform="rotate(0.55 100 50) scale(0.999)">)~", i);
+        } else {
+            text += fmt::format(R"~(<g id="g{}" style="fill:#{:02x}60a0">)~", i, (i * 29) % 256);
+        }
+        text += R"~(<rect x="160" y="46" width="4" height="4"/>)~";
+    }
+    for (std::size_t i = 0; i < levels; ++i) text += "</g>";
+    return text + "</svg>";
+}
+
+// The plan of a level whose drawing nests 655 deep stays within the 256 elements that
+// common XML readers take, and draws as the drawing does.
+TEST(PlanExport, ADeepDrawingKeepsThePlanWithinTheReadersDepth) {
+    const auto draw = [](std::string_view svg) {
+        return lib_utils::image::rasterize_svg(std::span(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()),
+                                               lib_utils::image::SvgFit{}, lib_utils::image::SvgAlpha::Premultiplied);
+    };
+    for (const bool style_sheet : {false, true}) {
+        SCOPED_TRACE(style_sheet ? "with a style sheet: the drawing's picture" : "the drawing itself");
+        const std::string drawing = deep_plan_drawing(653, style_sheet);
+        PlanExportFixture f;
+        f.small.model.levels.find_mut(f.small.ground)->drawing = lib_model::level::drawing::Drawing{
+            lib_model::level::drawing::DrawingImage::svg(
+                lib_utils::share_bytes(lib_utils::Bytes(drawing.begin(), drawing.end()))),
+            std::nullopt};
+        const auto svg = f.plan(plan_layers_off());
+        ASSERT_TRUE(svg.has_value()) << svg.error().what();
+        const auto tree = lib_utils::image::read_xml_document(*svg);
+        ASSERT_TRUE(tree.has_value()) << tree.error().what();
+        EXPECT_LE(lib_utils::image::xml_tree_depth(*tree), 256u);
+        EXPECT_EQ(plan_text_has(*svg, "data:image/png"), style_sheet);
+
+        // The plan is the drawing's size (scale 20 over the 10 × 5 level).
+        const auto original = draw(drawing);
+        const auto plan = draw(*svg);
+        ASSERT_TRUE(original.has_value() && plan.has_value());
+        ASSERT_EQ(plan->width, original->width);
+        ASSERT_EQ(plan->height, original->height);
+        int largest = 0;
+        for (std::size_t i = 0; i < plan->pixels.size(); ++i) {
+            largest = std::max(largest, std::abs(int{plan->pixels[i]} - int{original->pixels[i]}));
+        }
+        EXPECT_LE(largest, 8);
     }
 }
 

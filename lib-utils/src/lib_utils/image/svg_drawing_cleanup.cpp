@@ -4,6 +4,7 @@
 
 #include "lib_utils/float_text.hpp"
 #include "lib_utils/image/gzip.hpp"
+#include "lib_utils/image/svg_drawing_depth.hpp"
 #include "lib_utils/text.hpp"
 #include "lib_utils/utf8.hpp"
 
@@ -218,16 +219,6 @@ void write_element(std::string& out, const XmlNode& element, std::size_t depth, 
     out.push_back('>');
 }
 
-void set_root_attribute(XmlNode& root, std::string_view name, std::string value) {
-    for (auto& [key, existing] : root.attributes) {
-        if (key == name) {
-            existing = std::move(value);
-            return;
-        }
-    }
-    root.attributes.emplace_back(std::string(name), std::move(value));
-}
-
 }  // namespace
 
 void clean_svg_tree(XmlNode& root, std::string_view id_prefix) { clean_element(root, id_prefix); }
@@ -251,18 +242,20 @@ Result<XmlNode> read_svg_drawing_xml(std::span<const std::uint8_t> drawing) {
     return read_xml_document(text);
 }
 
-Result<CleanedSvgDrawing> clean_svg_drawing(std::span<const std::uint8_t> drawing, std::string_view id_prefix) {
+Result<CleanedSvgDrawing> clean_svg_drawing(std::span<const std::uint8_t> drawing, std::string_view id_prefix,
+                                            std::size_t max_depth) {
     auto root = read_svg_drawing_xml(drawing);
     if (!root) return std::unexpected(root.error());
     if (root->local_name() != "svg") return fail("the drawing is not an SVG document");
     clean_svg_tree(*root, id_prefix);
+    const std::size_t depth = fit_svg_tree_depth(*root, max_depth, id_prefix);
 
     const std::string first = write_svg_tree(*root);
     auto size = svg_document_size({reinterpret_cast<const std::uint8_t*>(first.data()), first.size()});
     if (!size) return std::unexpected(size.error());
-    set_root_attribute(*root, "width", plain_text(static_cast<float>(size->width)));
-    set_root_attribute(*root, "height", plain_text(static_cast<float>(size->height)));
-    return CleanedSvgDrawing{write_svg_tree(*root), *size};
+    root->set_attribute("width", plain_text(static_cast<float>(size->width)));
+    root->set_attribute("height", plain_text(static_cast<float>(size->height)));
+    return CleanedSvgDrawing{write_svg_tree(*root), *size, depth};
 }
 
 }  // namespace lib_utils::image

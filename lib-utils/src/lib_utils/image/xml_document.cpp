@@ -26,6 +26,16 @@ const std::string* XmlNode::attribute(std::string_view wanted) const {
     return nullptr;
 }
 
+void XmlNode::set_attribute(std::string_view wanted, std::string value) {
+    for (auto& [key, existing] : attributes) {
+        if (key == wanted) {
+            existing = std::move(value);
+            return;
+        }
+    }
+    attributes.emplace_back(std::string(wanted), std::move(value));
+}
+
 namespace {
 
 struct XmlReadState {

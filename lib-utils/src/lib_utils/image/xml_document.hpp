@@ -40,6 +40,8 @@ struct XmlNode {
     std::string_view local_name() const;
     // The value of the first attribute named `name`, or null.
     const std::string* attribute(std::string_view name) const;
+    // Gives the first attribute named `name` the value, or adds it after the others.
+    void set_attribute(std::string_view name, std::string value);
 };
 
 // The root element of a UTF-8 XML document. Errors: "XML error at line {}, column {}:

@@ -25,6 +25,7 @@
 #include "lib_utils/base64.hpp"
 #include "lib_utils/image/png_encode.hpp"
 #include "lib_utils/image/svg_drawing_cleanup.hpp"
+#include "lib_utils/image/svg_raster.hpp"
 #include "lib_utils/image/svg_texts.hpp"
 
 namespace lib_gui::plan::exporter {
@@ -55,6 +56,12 @@ lib_utils::Result<std::shared_ptr<const lib_i18n::ReportContext>> plan_report_co
 
 bool plan_size_is_sound(float v) { return std::isfinite(v) && v > 0.0f; }
 
+// The plan nests at most this many elements deep: the XML readers of many viewers,
+// converters and browsers refuse deeper documents. The plan's root and the nested "svg"
+// element hold the drawing's own root.
+constexpr std::size_t kMaxPlanDepth = 256;
+constexpr std::size_t kMaxPlanDrawingDepth = kMaxPlanDepth - 2;
+
 // A drawing the export cannot read names its level, so that the planner knows which
 // drawing to import again.
 lib_utils::Error unreadable_drawing(const lib_model::level::levels::Level& level, const lib_utils::Error& error) {
@@ -84,13 +91,26 @@ lib_utils::Result<PlanDrawing> prepare_plan_drawing(const lib_model::level::leve
         auto texts = lib_utils::image::svg_texts(bytes);
         if (!texts) return std::unexpected(unreadable_drawing(level, texts.error()));
         if (auto checked = views::validate_texts(*texts); !checked) return std::unexpected(checked.error());
-        auto cleaned = lib_utils::image::clean_svg_drawing(bytes, kDrawingIdPrefix);
+        auto cleaned = lib_utils::image::clean_svg_drawing(bytes, kDrawingIdPrefix, kMaxPlanDrawingDepth);
         if (!cleaned) return std::unexpected(unreadable_drawing(level, cleaned.error()));
         out.scale = plan_first_min(static_cast<float>(cleaned->size.width) / rw,
                                    static_cast<float>(cleaned->size.height) / rh);
         out.vector = std::move(*cleaned);
     }
     return out;
+}
+
+// A vector drawing nested deeper than the plan can hold, even once brought within its
+// depth as far as it draws the same, goes into the plan as its picture: as large as
+// the drawing shows on screen.
+lib_utils::Status fit_vector_drawing_into_plan(PlanDrawing& drawing) {
+    if (!drawing.vector || drawing.vector->depth <= kMaxPlanDrawingDepth) return lib_utils::ok();
+    const std::string& text = drawing.vector->text;
+    auto picture = lib_utils::image::rasterize_svg(
+        std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), lib_utils::image::SvgFit{});
+    if (!picture) return std::unexpected(picture.error());
+    drawing.raster = std::make_shared<const lib_utils::image::DynamicImage>(std::move(*picture));
+    return lib_utils::ok();
 }
 
 PlanDrawingFrame plan_drawing_frame(const Rect& ms_rect, const PlanMapping& mapping) {
@@ -176,6 +196,7 @@ lib_utils::Result<PlanDocument> build_plan_document(const PlanSource& source, co
         if (drawing_place == PlanDrawingPlace::Beside) {
             document.drawing = PlanDrawingBeside{frame, std::move(drawing->raster), std::move(drawing->vector)};
         } else {
+            if (auto fitted = fit_vector_drawing_into_plan(*drawing); !fitted) return std::unexpected(fitted.error());
             auto element = plan_drawing_element(*drawing, frame);
             if (!element) return std::unexpected(element.error());
             root.children.push_back(std::move(*element));

@@ -16,7 +16,11 @@
 //
 // A vector drawing is cleaned first (lib_utils/image/svg_drawing_cleanup.hpp, ids
 // prefixed "ovx-drawing-") and nested as an "svg" element sized to the drawing's
-// rectangle; a raster drawing becomes an "image" with a PNG "data:" address.
+// rectangle; a raster drawing becomes an "image" with a PNG "data:" address. The plan
+// nests at most 256 elements deep, which the XML readers of common viewers and
+// browsers take: a deeper drawing is brought within that depth where it draws the same
+// (svg_drawing_depth.hpp), else it goes in as its picture, drawn at most 8000 pixels a
+// side.
 //
 // The caller's thread; the model read lock is held from the start and the settings
 // read lock (taken second) from the sizes on, both until the document's element tree
