@@ -639,6 +639,27 @@ TEST(PlanExport, DrawingsUnderThePlan) {
     EXPECT_EQ(svg.error().message, "Available report fonts cannot render U+0E01");
 }
 
+// Drawings written by illustration programs declare entities for the names they
+// repeat (namespaces, styles): the plan holds the drawing with them expanded.
+TEST(PlanExport, ADrawingThatDeclaresEntitiesGoesIntoThePlanExpanded) {
+    PlanExportFixture f;
+    const std::string drawing =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+        "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\" [\n"
+        "<!ENTITY ns_svg \"http://www.w3.org/2000/svg\">\n<!ENTITY st0 \"fill:#336699\">\n"
+        "<!ENTITY ward \"Ward 4\">\n]>\n"
+        "<svg xmlns=\"&ns_svg;\" width=\"20\" height=\"10\"><rect style=\"&st0;\" width=\"5\" height=\"5\"/>"
+        "<text>&ward;</text></svg>";
+    f.small.model.levels.find_mut(f.small.ground)->drawing = lib_model::level::drawing::Drawing{
+        lib_model::level::drawing::DrawingImage::svg(lib_utils::share_bytes(lib_utils::Bytes(drawing.begin(), drawing.end()))),
+        std::nullopt};
+    const auto svg = f.plan(plan_layers_off());
+    ASSERT_TRUE(svg.has_value()) << svg.error().what();
+    EXPECT_TRUE(plan_text_has(*svg, "<text>Ward 4</text>")) << *svg;
+    EXPECT_TRUE(plan_text_has(*svg, "fill:#336699")) << *svg;
+    EXPECT_FALSE(plan_text_has(*svg, "ENTITY"));
+}
+
 // A drawing the export cannot read fails the plan with its level named.
 TEST(PlanExport, ADrawingThatCannotBeReadNamesItsLevel) {
     // A small drawing, gzip-compressed, whose trailer states 1000 bytes.

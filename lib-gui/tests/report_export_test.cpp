@@ -171,7 +171,7 @@ TEST(ReportFonts, TextsPassWhenSomeReportFaceDrawsEveryVisibleCharacter) {
 }
 
 // A drawing's texts are those inside its text elements; compressed drawings are read
-// inflated; a drawing declaring entities (internal or external) is refused unexpanded.
+// inflated; entities expand within bounds (a billion-laughs drawing is refused).
 TEST(ReportFonts, DrawingsAreCheckedOverTheTextsTheyShow) {
     const auto bytes_of = [](std::string_view text) { return lib_utils::Bytes(text.begin(), text.end()); };
     struct Case {
@@ -184,10 +184,17 @@ TEST(ReportFonts, DrawingsAreCheckedOverTheTextsTheyShow) {
                   std::nullopt},
              Case{"<svg><s:text xmlns:s='x'><tspan>\u0E02</tspan></s:text><text>\u0E01</text></svg>",
                   "Available report fonts cannot render U+0E02"},
+             // Drawing programs declare entities for names they repeat: their texts are checked
+             // expanded; an external entity expands to nothing and is never read.
+             Case{"<!DOCTYPE svg [<!ENTITY ns_svg 'http://www.w3.org/2000/svg'><!ENTITY room 'Café'>]>"
+                  "<svg xmlns='&ns_svg;'><text>&room;</text></svg>",
+                  std::nullopt},
+             Case{"<!DOCTYPE svg [<!ENTITY a 'ก'><!ENTITY b '&a;&a;'>]><svg><text>&b;</text></svg>",
+                  "Available report fonts cannot render U+0E01"},
+             Case{"<!DOCTYPE svg [<!ENTITY a SYSTEM 'file:///etc/passwd'>]><svg><text>&a;ก</text></svg>",
+                  "Available report fonts cannot render U+0E01"},
              Case{"<!DOCTYPE svg [<!ENTITY a SYSTEM 'file:///etc/passwd'>]><svg><text>&a;</text></svg>",
-                  "The drawing declares entities"},
-             Case{"<!DOCTYPE svg [<!ENTITY a 'aaaaaaaa'><!ENTITY b '&a;&a;&a;'>]><svg><text>&b;</text></svg>",
-                  "The drawing declares entities"},
+                  std::nullopt},
              Case{"<svg><text>open", "The drawing is not readable XML: no element found at line 1"},
              Case{"<svg><text>\xFF</text></svg>", "The drawing is not valid UTF-8"},
          }) {
@@ -199,6 +206,18 @@ TEST(ReportFonts, DrawingsAreCheckedOverTheTextsTheyShow) {
             EXPECT_TRUE(checked.has_value()) << c.svg << ": " << (checked ? "" : checked.error().message);
         }
     }
+    // Ten levels of ten references each would expand to 10^10 bytes.
+    std::string bomb = "<!DOCTYPE svg [<!ENTITY e0 'aaaaaaaaaa'>";
+    for (int i = 1; i <= 10; ++i) {
+        bomb += fmt::format("<!ENTITY e{} '", i);
+        for (int j = 0; j < 10; ++j) bomb += fmt::format("&e{};", i - 1);
+        bomb += "'>";
+    }
+    bomb += "]><svg><text>&e10;</text></svg>";
+    const auto bombed = lib_gui::views::validate_drawing(bytes_of(bomb));
+    ASSERT_FALSE(bombed.has_value());
+    EXPECT_TRUE(bombed.error().message.starts_with("The drawing is not readable XML: limit on input amplification"))
+        << bombed.error().message;
     // The same Thai text, gzip-compressed (gzip -9 of "<svg><text>\u0E01</text></svg>").
     const lib_utils::Bytes gz{0x1f, 0x8b, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x03, 0xb3, 0x29, 0x2e, 0x4b,
                               0xb7, 0xb3, 0x29, 0x49, 0xad, 0x28, 0xb1, 0x7b, 0xb0, 0xa3, 0xd1, 0x46, 0x1f, 0xcc,

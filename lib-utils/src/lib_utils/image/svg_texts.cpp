@@ -6,6 +6,7 @@
 
 #include "lib_utils/image/gzip.hpp"
 #include "lib_utils/image/limits.hpp"
+#include "lib_utils/image/xml_document.hpp"
 #include "lib_utils/utf8.hpp"
 
 namespace lib_utils::image {
@@ -16,7 +17,8 @@ struct SvgTextState {
     std::vector<std::string> texts;
     std::string pending;    // the text node being read
     int text_depth = 0;     // open "text" elements
-    bool refused = false;
+    std::uint64_t kept_bytes = 0;
+    bool too_large = false;
 };
 
 std::string_view local_name(const XML_Char* name) {
@@ -44,14 +46,19 @@ void XMLCALL on_end(void* data, const XML_Char* name) {
 
 void XMLCALL on_characters(void* data, const XML_Char* text, int length) {
     auto& state = *static_cast<SvgTextState*>(data);
-    if (state.text_depth > 0) state.pending.append(text, static_cast<std::size_t>(length));
+    if (state.text_depth <= 0 || state.too_large) return;
+    state.kept_bytes += static_cast<std::uint64_t>(length);
+    if (state.kept_bytes > kMaxSvgBytes) {
+        state.too_large = true;
+        XML_StopParser(state.parser, XML_FALSE);
+        return;
+    }
+    state.pending.append(text, static_cast<std::size_t>(length));
 }
 
-void XMLCALL on_entity_declaration(void* data, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
-                                   const XML_Char*, const XML_Char*, const XML_Char*) {
-    auto& state = *static_cast<SvgTextState*>(data);
-    state.refused = true;
-    XML_StopParser(state.parser, XML_FALSE);
+// External entities are never fetched: the reference expands to nothing.
+int XMLCALL on_external_entity(XML_Parser, const XML_Char*, const XML_Char*, const XML_Char*, const XML_Char*) {
+    return XML_STATUS_OK;
 }
 
 }  // namespace
@@ -80,12 +87,14 @@ Result<std::vector<std::string>> svg_texts(std::span<const std::uint8_t> drawing
     XML_SetUserData(state.parser, &state);
     XML_SetElementHandler(state.parser, on_start, on_end);
     XML_SetCharacterDataHandler(state.parser, on_characters);
-    XML_SetEntityDeclHandler(state.parser, on_entity_declaration);
     XML_SetParamEntityParsing(state.parser, XML_PARAM_ENTITY_PARSING_NEVER);
+    XML_SetExternalEntityRefHandler(state.parser, on_external_entity);
+    XML_SetBillionLaughsAttackProtectionMaximumAmplification(state.parser, kMaxXmlAmplification);
+    XML_SetBillionLaughsAttackProtectionActivationThreshold(state.parser, kXmlAmplificationThreshold);
     const auto parsed = XML_Parse(state.parser, text.data(), static_cast<int>(text.size()), XML_TRUE);
     Result<std::vector<std::string>> result = std::move(state.texts);
-    if (state.refused) {
-        result = fail("The drawing declares entities");
+    if (state.too_large) {
+        result = fail("The drawing's texts are longer than {} bytes", kMaxSvgBytes);
     } else if (parsed != XML_STATUS_OK) {
         result = fail("The drawing is not readable XML: {} at line {}", XML_ErrorString(XML_GetErrorCode(state.parser)),
                       XML_GetCurrentLineNumber(state.parser));

@@ -5,9 +5,11 @@
 //
 // Drawings are untrusted: a gzip-compressed drawing is inflated up to `kMaxSvgBytes`,
 // the cap counted as the content comes (gzip.hpp);
-// the document must be UTF-8; it is read with no DTD loading, no external entities and
-// no entity declarations at all (a document declaring one is refused, so nothing
-// expands).
+// the document must be UTF-8; it is read with no DTD loading; external entities expand
+// to nothing and are never fetched; internal entities (drawing programs declare them
+// for repeated names and styles) expand within the same bounds as every drawing read
+// (xml_document.hpp: at most kMaxXmlAmplification times the document past
+// kXmlAmplificationThreshold bytes), and the texts kept stay below kMaxSvgBytes.
 
 #include <cstdint>
 #include <span>
