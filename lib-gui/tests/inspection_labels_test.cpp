@@ -70,33 +70,6 @@ TEST(InspectionLabelTexts, RowTextsAreTrimmedAndCutAfterEighteenCharacters) {
     for (const auto& c : cases) EXPECT_EQ(labels::inspection_row_text(c.in), c.out) << c.in;
 }
 
-// A row's distance (held in the geometry unit) in the project's walking-distance unit,
-// whole, a blank before the symbol.
-TEST(InspectionLabelTexts, DistancesInTheWalkingDistanceUnit) {
-    using lib_gui::views::WalkingDistanceUnit;
-    const struct {
-        float distance;
-        LengthUnit geometry;
-        WalkingDistanceUnit walking;
-        std::string text;
-    } cases[] = {
-        {12.6f, LengthUnit::Meter, WalkingDistanceUnit::Metres, "13 m"},
-        {0.0f, LengthUnit::Meter, WalkingDistanceUnit::Metres, "0 m"},
-        {12.5f, LengthUnit::Meter, WalkingDistanceUnit::Feet, "41 ft"},
-        {42.4f, LengthUnit::Meter, WalkingDistanceUnit::Feet, "139 ft"},
-        {12600.0f, LengthUnit::Millimeter, WalkingDistanceUnit::Metres, "13 m"},
-        {500.0f, LengthUnit::Inch, WalkingDistanceUnit::Metres, "13 m"},
-        {41.0f, LengthUnit::Foot, WalkingDistanceUnit::Feet, "41 ft"},
-        {2.0f, LengthUnit::Kilometer, WalkingDistanceUnit::Metres, "2000 m"},
-    };
-    for (const auto& c : cases) {
-        lib_gui::views::WalkingDistanceFormat format;
-        format.unit = c.walking;
-        format.geometry_unit = c.geometry;
-        EXPECT_EQ(labels::inspection_distance_text(c.distance, format), c.text) << c.distance;
-    }
-}
-
 TEST(InspectionLabelTexts, IconsOfARow) {
     using lib_model::message_sorting::DirectionIcon;
     SignOverlayRow row = inspection_row("x", true);
@@ -146,8 +119,8 @@ TEST(InspectionSectionLayout, TitleDividerAndSizes) {
     ASSERT_TRUE(plain.divider);
     EXPECT_EQ(plain.first_hidden, 2u);
     ASSERT_EQ(plain.rows.size(), 3u);
-    // A row: icon, gap, icon, gap, text, gap, distance ("5 m": 3 characters).
-    EXPECT_FLOAT_EQ(plain.rows[2].width, 10.0f + 3.5f + 10.0f + 3.5f + 5 * 5.5f + 3.5f + 3 * 5.5f);
+    // A row: icon, gap, icon, gap, text, gap, distance ("5.0m": 4 characters).
+    EXPECT_FLOAT_EQ(plain.rows[2].width, 10.0f + 3.5f + 10.0f + 3.5f + 5 * 5.5f + 3.5f + 4 * 5.5f);
     EXPECT_FLOAT_EQ(plain.rows[2].height, 10.0f);
     EXPECT_FLOAT_EQ(plain.height, 3 * 10.0f + 2 * m.row_gap + plain.divider->size.y + m.title_gap);
 

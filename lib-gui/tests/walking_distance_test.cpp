@@ -4,18 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "lib_gui/editors/sign_messages/message_rows.hpp"
+#include "lib_gui/plan/painter/inspection_labels.hpp"
+#include "lib_gui/views/inspection/overlay_rows.hpp"
 #include "lib_i18n/catalogues.hpp"
 #include "lib_i18n/context.hpp"
 #include "lib_model/model/model.hpp"
+#include "sign_messages_fixture.hpp"
 
 namespace walking_distance_test {
 
 namespace {
 
-using lib_gui::views::DistanceSymbolSpacing;
 using lib_gui::views::WalkingDistanceFormat;
 using lib_gui::views::WalkingDistanceUnit;
 using lib_model::units::LengthUnit;
@@ -23,6 +26,14 @@ using lib_model::units::LengthUnit;
 // English texts with the numbers of `locale`.
 lib_i18n::UiContext ui_context(const char* locale) {
     return *lib_i18n::Catalogues::bundled().ui_with_locale("en-GB", locale);
+}
+
+// The text of the first text shape of a laid-out label part.
+std::string label_text(const lib_gui::plan::painter::LabelContent& content) {
+    for (const auto& shape : content.shapes) {
+        if (const auto* text = std::get_if<lib_gui::TextShape>(&shape)) return text->text;
+    }
+    return {};
 }
 
 }  // namespace
@@ -35,27 +46,25 @@ TEST(WalkingDistance, ShownInTheProjectsUnitWithTheReadersNumbers) {
         LengthUnit geometry;
         WalkingDistanceUnit walking;
         const lib_i18n::UiContext* ui;  // none: plain decimals
-        std::uint8_t decimals;
-        DistanceSymbolSpacing spacing;
         std::string text;
     };
     const Case cases[] = {
-        {12.5f, LengthUnit::Meter, WalkingDistanceUnit::Metres, &english, 1, DistanceSymbolSpacing::Joined, "12.5m"},
-        {12.5f, LengthUnit::Meter, WalkingDistanceUnit::Feet, &english, 1, DistanceSymbolSpacing::Joined, "41.0ft"},
-        {42.4f, LengthUnit::Meter, WalkingDistanceUnit::Feet, &english, 1, DistanceSymbolSpacing::Joined, "139.1ft"},
-        {20.0f, LengthUnit::Meter, WalkingDistanceUnit::Feet, &english, 1, DistanceSymbolSpacing::Joined, "65.6ft"},
-        {12500.0f, LengthUnit::Millimeter, WalkingDistanceUnit::Metres, &english, 1, DistanceSymbolSpacing::Joined,
-         "12.5m"},
-        {41.0f, LengthUnit::Foot, WalkingDistanceUnit::Feet, &english, 1, DistanceSymbolSpacing::Joined, "41.0ft"},
-        {41.0f, LengthUnit::Foot, WalkingDistanceUnit::Metres, &english, 1, DistanceSymbolSpacing::Joined, "12.5m"},
-        {12.5f, LengthUnit::Meter, WalkingDistanceUnit::Metres, &german, 1, DistanceSymbolSpacing::Joined, "12,5m"},
-        {12.5f, LengthUnit::Meter, WalkingDistanceUnit::Feet, nullptr, 1, DistanceSymbolSpacing::Joined, "41.0ft"},
-        {12.6f, LengthUnit::Meter, WalkingDistanceUnit::Metres, &english, 0, DistanceSymbolSpacing::WithBlank, "13 m"},
-        {12.5f, LengthUnit::Meter, WalkingDistanceUnit::Feet, &english, 0, DistanceSymbolSpacing::WithBlank, "41 ft"},
+        {12.5f, LengthUnit::Meter, WalkingDistanceUnit::Metres, &english, "12.5m"},
+        {12.5f, LengthUnit::Meter, WalkingDistanceUnit::Feet, &english, "41.0ft"},
+        {42.4f, LengthUnit::Meter, WalkingDistanceUnit::Feet, &english, "139.1ft"},
+        {20.0f, LengthUnit::Meter, WalkingDistanceUnit::Feet, &english, "65.6ft"},
+        {185.08f, LengthUnit::Meter, WalkingDistanceUnit::Feet, &english, "607.2ft"},
+        {0.0f, LengthUnit::Meter, WalkingDistanceUnit::Metres, &english, "0.0m"},
+        {12500.0f, LengthUnit::Millimeter, WalkingDistanceUnit::Metres, &english, "12.5m"},
+        {500.0f, LengthUnit::Inch, WalkingDistanceUnit::Metres, &english, "12.7m"},
+        {41.0f, LengthUnit::Foot, WalkingDistanceUnit::Feet, &english, "41.0ft"},
+        {41.0f, LengthUnit::Foot, WalkingDistanceUnit::Metres, &english, "12.5m"},
+        {12.5f, LengthUnit::Meter, WalkingDistanceUnit::Metres, &german, "12,5m"},
+        {12.5f, LengthUnit::Meter, WalkingDistanceUnit::Feet, nullptr, "41.0ft"},
+        {12.66f, LengthUnit::Meter, WalkingDistanceUnit::Metres, nullptr, "12.7m"},
     };
     for (const Case& c : cases) {
-        const WalkingDistanceFormat format{c.walking, c.geometry, c.ui != nullptr ? c.ui->formatter() : nullptr,
-                                           c.decimals, c.spacing};
+        const WalkingDistanceFormat format{c.walking, c.geometry, c.ui != nullptr ? c.ui->formatter() : nullptr};
         EXPECT_EQ(lib_gui::views::walking_distance_text(c.distance, format), c.text) << c.text;
     }
 }
@@ -64,7 +73,7 @@ TEST(WalkingDistance, TheFormatTakesTheProjectsUnits) {
     lib_model::model::Model model;
     model.length_unit = LengthUnit::Millimeter;
     model.presentation.walking_distance_unit = WalkingDistanceUnit::Feet;
-    const auto format = lib_gui::views::walking_distance_format(model, nullptr, 1, DistanceSymbolSpacing::Joined);
+    const auto format = lib_gui::views::walking_distance_format(model, nullptr);
     EXPECT_EQ(format.unit, WalkingDistanceUnit::Feet);
     EXPECT_EQ(format.geometry_unit, LengthUnit::Millimeter);
     EXPECT_EQ(lib_gui::views::walking_distance_text(12500.0f, format), "41.0ft");
@@ -74,8 +83,7 @@ TEST(WalkingDistance, TheFormatTakesTheProjectsUnits) {
 // weights in the reader's numbers, "Unknown" without a distance.
 TEST(WalkingDistance, TheInspectorsDistanceColumnInAFeetProject) {
     const auto english = ui_context("en-GB");
-    const WalkingDistanceFormat feet{WalkingDistanceUnit::Feet, LengthUnit::Meter, english.formatter(), 1,
-                                     DistanceSymbolSpacing::Joined};
+    const WalkingDistanceFormat feet{WalkingDistanceUnit::Feet, LengthUnit::Meter, english.formatter()};
     struct Case {
         std::optional<float> distance;
         std::string shown;
@@ -89,6 +97,60 @@ TEST(WalkingDistance, TheInspectorsDistanceColumnInAFeetProject) {
         const auto shown = lib_gui::editors::sign_messages::inspector_display_row(row, feet, english);
         EXPECT_EQ(shown.distance_text, c.shown);
         EXPECT_EQ(shown.weight_text, "1234.6");
+    }
+}
+
+// A manual message and a generated one, the same walking distance on one face: the
+// plan's inspection label shows both as the sign inspector's Distance column shows the
+// generated one (a manual message's own column reads "Unknown"), in feet and in metres.
+TEST(WalkingDistance, AMessageReadsTheSameOnThePlanAndInTheInspector) {
+    namespace si = lib_gui::editors::sign_messages;
+    namespace painter = lib_gui::plan::painter;
+    const auto english = ui_context("en-GB");
+    struct Case {
+        WalkingDistanceUnit unit;
+        float distance;  // metres
+        std::string shown;
+    };
+    const Case cases[] = {{WalkingDistanceUnit::Feet, 185.08f, "607.2ft"},
+                          {WalkingDistanceUnit::Feet, 3.0f, "9.8ft"},
+                          {WalkingDistanceUnit::Metres, 12.6f, "12.6m"},
+                          {WalkingDistanceUnit::Metres, 185.08f, "185.1m"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        sign_messages_fixture::SignedModel m;
+        m.model.presentation.walking_distance_unit = c.unit;
+        const auto sign = m.sign(m.at, m.single);
+        const auto lifts = m.destination("Lifts");
+        lib_model::sign_msg::SignMsgDirAuto generated;
+        generated.sfk = {sign, 0};
+        generated.target_point = m.target(20.0f, lifts);
+        generated.distance = c.distance;
+        generated.selected = true;
+        const auto generated_key = lib_model::SignMsgKey::new_v4();
+        (void)m.model.sign_messages.insert(generated_key, lib_model::sign_msg::SignMsgType{generated});
+        const auto manual_key = m.manual({sign, 0}, lifts, std::nullopt, c.distance);
+        const auto distances = lib_gui::views::walking_distance_format(m.model, english.formatter());
+
+        const auto rows = si::build_inspector_rows(m.model, si::SignMessageTableScope::whole_sign(sign), english).rows;
+        const auto column = [&](const lib_model::SignMsgKey& key) {
+            const auto row = std::ranges::find(rows, std::optional(key), &si::DataRow::message_key);
+            return row == rows.end() ? std::string("(no row)") : si::inspector_display_row(*row, distances, english).distance_text;
+        };
+        EXPECT_EQ(column(generated_key), c.shown);
+        EXPECT_EQ(column(manual_key), "Unknown");
+
+        const painter::InspectionLabelStyle style{
+            painter::InspectionLabelMetrics::of(8.0f, lib_gui::GuiColor::from_rgb(0, 0, 0), lib_gui::Visuals::light()),
+            distances, {}};
+        for (const auto& key : {generated_key, manual_key}) {
+            const auto overlay_row =
+                lib_gui::views::inspection::build_sign_overlay_row(m.model, *m.model.sign_messages.find(key));
+            ASSERT_TRUE(overlay_row);
+            const auto section = painter::layout_sign_section(nullptr, {"Face", {*overlay_row}, 1}, style, false);
+            ASSERT_EQ(section.rows.size(), 1u);
+            EXPECT_EQ(label_text(section.rows[0].distance), c.shown) << (key == manual_key ? "manual" : "generated");
+        }
     }
 }
 

@@ -8,10 +8,8 @@
 namespace lib_gui::views {
 
 WalkingDistanceFormat walking_distance_format(const lib_model::model::Model& model,
-                                              std::shared_ptr<const lib_i18n::formatting::RegionalFormatter> formatter,
-                                              std::uint8_t decimals, DistanceSymbolSpacing spacing) {
-    return WalkingDistanceFormat{model.presentation.walking_distance_unit, model.length_unit, std::move(formatter),
-                                 decimals, spacing};
+                                              std::shared_ptr<const lib_i18n::formatting::RegionalFormatter> formatter) {
+    return WalkingDistanceFormat{model.presentation.walking_distance_unit, model.length_unit, std::move(formatter)};
 }
 
 std::string_view walking_distance_symbol(WalkingDistanceUnit unit) {
@@ -24,13 +22,12 @@ std::string walking_distance_text(float distance, const WalkingDistanceFormat& f
     const double per_unit = lib_model::project_presentation::scale(format.unit);
     std::string number;
     if (format.formatter) {
-        if (auto shown = lib_i18n::numeric::NumericFormat::with_formatter(format.formatter, per_unit, format.decimals)) {
-            if (auto text = shown->display(metres)) number = std::move(*text);
-        }
+        const auto shown =
+            lib_model::project_presentation::numeric_format(format.unit, format.formatter, kWalkingDistanceDecimals);
+        if (auto text = shown.display(metres)) number = std::move(*text);
     }
-    if (number.empty()) number = fmt::format("{:.{}f}", metres / per_unit, format.decimals);
-    const std::string_view blank = format.spacing == DistanceSymbolSpacing::WithBlank ? " " : "";
-    return fmt::format("{}{}{}", number, blank, walking_distance_symbol(format.unit));
+    if (number.empty()) number = fmt::format("{:.{}f}", metres / per_unit, kWalkingDistanceDecimals);
+    return fmt::format("{}{}", number, walking_distance_symbol(format.unit));
 }
 
 }  // namespace lib_gui::views

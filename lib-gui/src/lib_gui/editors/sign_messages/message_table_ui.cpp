@@ -88,14 +88,8 @@ bool menu_item(Context& ctx, lib_i18n::MessageId id, bool enabled) {
 struct ProjectValues {
     lib_model::message_sorting::DirectionPresentationSpec directions;
     std::vector<lib_model::text_render::UniversalFallbackFont> fonts;
-    views::WalkingDistanceFormat distances;  // one decimal, the symbol joined
+    views::WalkingDistanceFormat distances;  // the project's units, the reader's numbers
 };
-
-// The project's walking-distance units as the inspector shows distances (read under the
-// caller's read lock).
-views::WalkingDistanceFormat inspector_distance_format(const lib_model::model::Model& model) {
-    return views::walking_distance_format(model, nullptr, 1, views::DistanceSymbolSpacing::Joined);
-}
 
 // An override marker: an icon as `paint_icon_with_tint` draws it, in a scope whose
 // interaction height is three quarters of the style's.
@@ -388,7 +382,7 @@ void SignInspectorMessages::hover_explanation(Context& ctx, const SignMsgKey& ke
             if (const auto* message = model->sign_messages.find(key)) {
                 built.row = lib_gui::views::inspection::build_sign_overlay_row(*model, *message);
             }
-            built.distances = inspector_distance_format(*model);
+            built.distances = views::walking_distance_format(*model, nullptr);
         }
         explanation_ = std::move(built);
     }
@@ -455,7 +449,7 @@ void SignInspectorMessages::table_body(Context& ctx, std::span<const std::size_t
         auto model = model_.read();
         project.directions = model->direction_presentation_spec;
         project.fonts = model->universal_font_order;
-        project.distances = inspector_distance_format(*model);
+        project.distances = views::walking_distance_format(*model, nullptr);
     }
     const lib_i18n::UiContext& ui = i18n::context(ctx);
     const auto visuals_by_row = row_capacity_visuals(display_order);

@@ -60,8 +60,8 @@ SignMessageRowLayout layout_inspection_row(Context* ctx, const views::inspection
     layout.message = layout_universal_plan_text(ctx, Id::from_text("pathnet_inspection_bidi_renderer"),
                                                 inspection_row_text(row.display_text), style.fonts, m.c,
                                                 kInspectionRendererMaxWidth, m.c, m.text_color);
-    layout.distance = inspection_plain_text(ctx, inspection_distance_text(row.distance, style.distances), m.c,
-                                            m.text_color);
+    layout.distance =
+        inspection_plain_text(ctx, views::walking_distance_text(row.distance, style.distances), m.c, m.text_color);
     layout.width = m.icon_w + m.column_gap + m.icon_w + m.column_gap + layout.message.size.x + m.column_gap +
                    layout.distance.size.x;
     layout.height = std::max({layout.message.size.y, layout.distance.size.y, m.icon_h});
@@ -161,13 +161,6 @@ std::string inspection_row_text(std::string_view display_text) {
     }
     if (count <= 18) return std::string(trimmed);
     return std::string(trimmed.substr(0, cut)) + "…";
-}
-
-std::string inspection_distance_text(float distance, const views::WalkingDistanceFormat& distances) {
-    views::WalkingDistanceFormat label = distances;
-    label.decimals = 0;
-    label.spacing = views::DistanceSymbolSpacing::WithBlank;
-    return views::walking_distance_text(distance, label);
 }
 
 std::string_view inspection_eye_icon(const views::inspection::SignOverlayRow& row) {

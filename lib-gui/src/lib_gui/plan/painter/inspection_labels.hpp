@@ -60,9 +60,6 @@ struct InspectionLabelMetrics {
 // A row's text as the label shows it: trimmed, then 17 characters and "…" when it has
 // 19 or more.
 std::string inspection_row_text(std::string_view display_text);
-// The distance as a label row shows it: in the project's walking-distance unit with no
-// decimals and a blank before the symbol ("13 m", "41 ft"), the symbol of `distances`.
-std::string inspection_distance_text(float distance, const views::WalkingDistanceFormat& distances);
 // The icon names of a row: "eye" or "eye-off"; the fingerpost arrow on a fingerpost
 // sign, else the arrow of its direction icon, else "dice-1".
 std::string_view inspection_eye_icon(const views::inspection::SignOverlayRow& row);
@@ -97,7 +94,7 @@ struct SignSectionLayout {
 // The fonts and colours the labels are laid out with.
 struct InspectionLabelStyle {
     InspectionLabelMetrics metrics;
-    views::WalkingDistanceFormat distances;  // its decimals and spacing are the label's own
+    views::WalkingDistanceFormat distances;
     std::span<const fonts::UniversalFallbackFont> fonts;
 };
 

@@ -172,8 +172,7 @@ lib_utils::Status PathnetDrawer::draw_signs() {
         const LevelItems& listed = items(*model);
         const auto& level_signs = listed.signs;
         anchors.reserve(level_signs.size());
-        const views::WalkingDistanceFormat distances =
-            views::walking_distance_format(*model, nullptr, 0, views::DistanceSymbolSpacing::WithBlank);
+        const views::WalkingDistanceFormat distances = views::walking_distance_format(*model, nullptr);
         for (std::size_t i = 0; i < level_signs.size(); ++i) {
             const auto& key = level_signs[i];
             const auto* sign = listed.sign_values[i];
