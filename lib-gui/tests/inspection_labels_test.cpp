@@ -23,7 +23,6 @@ using lib_gui::views::inspection::SignOverlayData;
 using lib_gui::views::inspection::SignOverlayFaceSection;
 using lib_gui::views::inspection::SignOverlayRow;
 using lib_gui::views::inspection::TargetMessageOverlaySignData;
-using lib_model::units::LengthUnit;
 namespace labels = lib_gui::plan::painter;
 
 constexpr float kLabelFontSize = 8.0f;  // c = 10
@@ -104,6 +103,97 @@ TEST(OverlayLabelRect, TheLabelLiesBeyondTheOffset) {
         const auto [rect, end] = labels::overlay_label_rect(anchor, c.offset, 40.0f, 20.0f);
         EXPECT_EQ(rect, c.rect) << c.offset.x << "," << c.offset.y;
         EXPECT_EQ(end, c.end) << c.offset.x << "," << c.offset.y;
+    }
+}
+
+// Kept inside the plan as menus are kept inside the window: mirrored about the anchor
+// along an axis on which it crosses an edge when it fits there, else pushed inside.
+TEST(OverlayLabelPlacement, ALabelNearAnEdgeStaysInsideThePlan) {
+    const Rect plan{{0.0f, 0.0f}, {400.0f, 300.0f}};
+    const struct {
+        const char* name;
+        Rect bounds;
+        Pos2 anchor;
+        Vec2 offset;
+        Rect rect;
+        Pos2 end;
+    } cases[] = {
+        {"room beside the anchor", plan, {100.0f, 100.0f}, {10.0f, 10.0f}, {{110.0f, 110.0f}, {230.0f, 170.0f}},
+         {110.0f, 110.0f}},
+        {"right edge", plan, {350.0f, 100.0f}, {10.0f, 10.0f}, {{220.0f, 110.0f}, {340.0f, 170.0f}},
+         {340.0f, 110.0f}},
+        {"bottom edge", plan, {100.0f, 280.0f}, {10.0f, 10.0f}, {{110.0f, 210.0f}, {230.0f, 270.0f}},
+         {110.0f, 270.0f}},
+        {"left edge", plan, {30.0f, 100.0f}, {-10.0f, 10.0f}, {{40.0f, 110.0f}, {160.0f, 170.0f}}, {40.0f, 110.0f}},
+        {"top edge", plan, {100.0f, 20.0f}, {10.0f, -10.0f}, {{110.0f, 30.0f}, {230.0f, 90.0f}}, {110.0f, 30.0f}},
+        {"bottom-right corner", plan, {380.0f, 290.0f}, {10.0f, 10.0f}, {{250.0f, 220.0f}, {370.0f, 280.0f}},
+         {370.0f, 280.0f}},
+        {"no offset at the right edge", plan, {390.0f, 100.0f}, {0.0f, 0.0f}, {{270.0f, 100.0f}, {390.0f, 160.0f}},
+         {390.0f, 100.0f}},
+        // Neither side has room: pushed back inside, over the anchor.
+        {"narrow plan", {{0.0f, 0.0f}, {150.0f, 300.0f}}, {60.0f, 100.0f}, {10.0f, 10.0f},
+         {{30.0f, 110.0f}, {150.0f, 170.0f}}, {60.0f, 110.0f}},
+        // Larger than the plan: its top-left corner inside.
+        {"small plan", {{0.0f, 0.0f}, {100.0f, 50.0f}}, {50.0f, 25.0f}, {10.0f, 10.0f}, {{0.0f, 0.0f}, {120.0f, 60.0f}},
+         {50.0f, 25.0f}},
+        // A sign scrolled off the plan keeps its label beside it.
+        {"anchor outside", plan, {450.0f, 100.0f}, {10.0f, 10.0f}, {{460.0f, 110.0f}, {580.0f, 170.0f}},
+         {460.0f, 110.0f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [rect, end] = labels::place_overlay_label(c.anchor, c.offset, 120.0f, 60.0f, c.bounds);
+        EXPECT_EQ(rect, c.rect);
+        EXPECT_EQ(end, c.end);
+    }
+    // Without bounds the label lies beyond the offset, wherever that is.
+    EXPECT_EQ(labels::place_overlay_label({390.0f, 100.0f}, {10.0f, 10.0f}, 120.0f, 60.0f, std::nullopt),
+              labels::overlay_label_rect({390.0f, 100.0f}, {10.0f, 10.0f}, 120.0f, 60.0f));
+}
+
+// Both painted labels, for a sign near each edge of the plan: the body, every text and
+// the connector's end lie inside the plan.
+TEST(OverlayLabelPlacement, PaintedLabelsStayInsideThePlan) {
+    const auto style = inspection_label_style();
+    const Rect plan{{0.0f, 0.0f}, {300.0f, 200.0f}};
+    SignOverlayData sign_data;
+    sign_data.title = "D01.001";
+    sign_data.sections = {inspection_section("Face", {inspection_row("North wing lifts", true),
+                                                      inspection_row("Cafeteria", false)}, 1)};
+    const TargetMessageOverlaySignData target_data{sign_data.title, sign_data.sections, {}};
+    const struct {
+        const char* name;
+        Pos2 anchor;
+        Vec2 offset;
+    } cases[] = {
+        {"right", {295.0f, 100.0f}, {12.0f, 12.0f}},   {"bottom", {100.0f, 195.0f}, {12.0f, 12.0f}},
+        {"left", {5.0f, 100.0f}, {-12.0f, 12.0f}},     {"top", {100.0f, 5.0f}, {12.0f, -12.0f}},
+        {"corner", {298.0f, 198.0f}, {12.0f, 12.0f}},
+    };
+    const auto inside = [&](const std::vector<Shape>& shapes) {
+        bool body = false;
+        for (const auto& shape : shapes) {
+            if (const auto* r = std::get_if<lib_gui::RectShape>(&shape); r && !r->stroke.is_empty()) {
+                body = true;
+                EXPECT_TRUE(plan.contains(r->rect.min) && plan.contains(r->rect.max));
+            } else if (const auto* t = std::get_if<TextShape>(&shape)) {
+                EXPECT_TRUE(plan.contains(t->pos)) << t->text;
+            } else if (const auto* l = std::get_if<lib_gui::LineSegmentShape>(&shape)) {
+                EXPECT_TRUE(plan.contains(l->to));
+            }
+        }
+        EXPECT_TRUE(body);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const labels::InspectionLabelPlace place{c.anchor, c.offset, plan};
+        lib_gui::plan::painter::RecordingShapeSink sign_sink;
+        (void)labels::paint_sign_inspection_label(nullptr, sign_sink, std::nullopt, sign_data, place, style,
+                                                  lib_gui::Visuals::light());
+        inside(sign_sink.shapes);
+        lib_gui::plan::painter::RecordingShapeSink target_sink;
+        (void)labels::paint_target_inspection_label(nullptr, target_sink, std::nullopt, target_data, place, style);
+        inside(target_sink.shapes);
     }
 }
 

@@ -45,6 +45,23 @@ void put_inspection_icon(Context* ctx, ShapeSink& sink, std::string_view name, c
     sink.add(ImageShape{rect, *texture, Rect{Pos2{0.0f, 0.0f}, Pos2{1.0f, 1.0f}}, tint});
 }
 
+// The point of `rect` nearest to `point`.
+Pos2 clamped_into(Pos2 point, const Rect& rect) {
+    return Pos2{std::clamp(point.x, rect.min.x, rect.max.x), std::clamp(point.y, rect.min.y, rect.max.y)};
+}
+
+// The span [low, high] along one axis, kept within [min, max]: as it is when it fits,
+// else mirrored about `anchor` when the mirror image fits, else pushed back inside (the
+// low end wins when the span is the longer).
+std::pair<float, float> keep_span_inside(float low, float high, float anchor, float min, float max) {
+    if (low >= min && high <= max) return {low, high};
+    const float size = high - low;
+    const float mirrored = 2.0f * anchor - high;
+    if (mirrored >= min && mirrored + size <= max) return {mirrored, mirrored + size};
+    const float start = std::max(min, std::min(low, max - size));
+    return {start, start + size};
+}
+
 bool inspection_contains(const Rect& rect, const std::optional<Pos2>& pointer) {
     return pointer && pointer->x >= rect.min.x && pointer->x <= rect.max.x && pointer->y >= rect.min.y &&
            pointer->y <= rect.max.y;
@@ -183,8 +200,19 @@ std::pair<Rect, Pos2> overlay_label_rect(Pos2 anchor, Vec2 offset, float width, 
     const float left = direction.x >= 0.0f ? anchor.x + offset.x : anchor.x + offset.x - width;
     const float top = direction.y >= 0.0f ? anchor.y + offset.y : anchor.y + offset.y - height;
     const Rect rect{Pos2{left, top}, Pos2{left + width, top + height}};
-    const Pos2 end{std::clamp(anchor.x, rect.min.x, rect.max.x), std::clamp(anchor.y, rect.min.y, rect.max.y)};
-    return {rect, end};
+    return {rect, clamped_into(anchor, rect)};
+}
+
+std::pair<Rect, Pos2> place_overlay_label(Pos2 anchor, Vec2 offset, float width, float height,
+                                          const std::optional<Rect>& bounds) {
+    auto placed = overlay_label_rect(anchor, offset, width, height);
+    if (!bounds || !bounds->is_finite() || !inspection_contains(*bounds, anchor)) return placed;
+    Rect& rect = placed.first;
+    const auto [left, right] = keep_span_inside(rect.min.x, rect.max.x, anchor.x, bounds->min.x, bounds->max.x);
+    const auto [top, bottom] = keep_span_inside(rect.min.y, rect.max.y, anchor.y, bounds->min.y, bounds->max.y);
+    rect = Rect{Pos2{left, top}, Pos2{right, bottom}};
+    placed.second = clamped_into(anchor, rect);
+    return placed;
 }
 
 SignSectionLayout layout_sign_section(Context* ctx, const views::inspection::SignOverlayFaceSection& section,
@@ -230,7 +258,7 @@ InspectionLabelReport paint_sign_inspection_label(Context* ctx, ShapeSink& sink,
         height += m.section_gap + section.height;
     }
     const auto [rect, end] =
-        overlay_label_rect(place.anchor, place.offset, width + 2.0f * m.pad_x, height + 2.0f * m.pad_y);
+        place_overlay_label(place.anchor, place.offset, width + 2.0f * m.pad_x, height + 2.0f * m.pad_y, place.bounds);
 
     sink.add(LineSegmentShape{place.anchor, end, Stroke{m.stroke_w, m.connector_color}});
     const Shadow& shadow = visuals.popup_shadow;
@@ -267,7 +295,7 @@ InspectionLabelReport paint_target_inspection_label(Context* ctx, ShapeSink& sin
         height += m.section_gap + section.height;
     }
     const auto [rect, end] =
-        overlay_label_rect(place.anchor, place.offset, width + 2.0f * m.pad_x, height + 2.0f * m.pad_y);
+        place_overlay_label(place.anchor, place.offset, width + 2.0f * m.pad_x, height + 2.0f * m.pad_y, place.bounds);
     sink.add(LineSegmentShape{place.anchor, end, Stroke{m.stroke_w, m.connector_color}});
     sink.add(RectShape{rect, m.corner_radius, m.fill_color, Stroke{m.stroke_w, m.connector_color}});
 

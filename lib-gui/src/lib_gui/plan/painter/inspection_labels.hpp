@@ -3,12 +3,14 @@
 // whose messages lead to an inspected target point, a panel tied to the sign by a
 // connector line, listing the messages face by face: visibility eye, direction icon,
 // the message text (at most 18 characters: longer ones keep 17 and "…") and its
-// walking distance in the project's walking-distance unit ("13 m", "41 ft"). The sign's label has a header with the
-// sign's code and the pinning hint, and a shadow; a target label shows the code alone.
+// walking distance as the sign inspector shows it (`views::walking_distance_text`:
+// "12.6m", "41.0ft"). The sign's label has a header with the sign's code and the
+// pinning hint, and a shadow; a target label shows the code alone.
 //
 // Sizes come from the plan's label font size a, with c = 1.25 a (see
 // `InspectionLabelMetrics`). The panel's rectangle lies beyond the label offset from
-// the sign, on the side the offset points to (`overlay_label_rect`).
+// the sign, on the side the offset points to (`overlay_label_rect`), and is kept inside
+// the plan as menus are kept inside the window (`place_overlay_label`).
 //
 // Layouts are built per frame as data (`layout_sign_section`); the painters append
 // the label's shapes to a sink and report whether the pointer is over the label and
@@ -72,6 +74,18 @@ std::pair<lib_geometry::Rect, lib_geometry::Pos2> overlay_label_rect(lib_geometr
                                                                     lib_geometry::Vec2 offset, float width,
                                                                     float height);
 
+// The rectangle of `overlay_label_rect` kept inside `bounds` (the plan) while the anchor
+// lies inside it, as menus are kept inside the window: along each axis on which it
+// crosses an edge, the rectangle goes to the anchor's other side (mirrored about it)
+// when it fits there, else it is pushed back inside (its top or left edge inside when
+// it is larger than the plan). With no bounds, or an anchor outside them (a sign
+// scrolled off the plan), the rectangle stays beside its anchor. The end is the anchor
+// clamped into the rectangle.
+std::pair<lib_geometry::Rect, lib_geometry::Pos2> place_overlay_label(lib_geometry::Pos2 anchor,
+                                                                     lib_geometry::Vec2 offset, float width,
+                                                                     float height,
+                                                                     const std::optional<lib_geometry::Rect>& bounds);
+
 struct SignMessageRowLayout {
     views::inspection::SignOverlayRow row;
     std::string_view eye_icon;
@@ -108,10 +122,12 @@ struct InspectionLabelReport {
     bool hovered = false;
 };
 
-// Where the label goes: the sign's screen position and the label offset.
+// Where the label goes: the sign's screen position and the label offset, inside the
+// plan's rectangle when one is given.
 struct InspectionLabelPlace {
     lib_geometry::Pos2 anchor;
     lib_geometry::Vec2 offset;
+    std::optional<lib_geometry::Rect> bounds;
 };
 
 // The inspected sign's label (header with code and hint, a section per face, shadow).

@@ -365,7 +365,7 @@ void PathnetDrawer::draw_inspection_overlays() {
         InspectionLabelStyle style{InspectionLabelMetrics::of(entry.font_size, entry.color, visuals_), entry.distances,
                                    font_order};
         style.distances.formatter = formatter;
-        const InspectionLabelPlace place{entry.anchor, entry.offset};
+        const InspectionLabelPlace place{entry.anchor, entry.offset, frame_.canvas};
         if (entry.kind == PendingInspectionOverlay::Kind::Sign && entry.sign_data) {
             sign_report = paint_sign_inspection_label(frame_.gui, labels, frame_.pointer, *entry.sign_data, place, style,
                                                       visuals_);
@@ -432,7 +432,7 @@ protected:
 
 }  // namespace
 
-void PathnetPlanPainter::draw(Context& ctx, float base_shape_size, const lib_geometry::Rect&,
+void PathnetPlanPainter::draw(Context& ctx, float base_shape_size, const lib_geometry::Rect& canvas,
                               plan::PathnetOverlayContext& view) {
     ImGuiContext* imgui = ImGui::GetCurrentContext();
     const double now = imgui != nullptr ? ImGui::GetTime() : 0.0;
@@ -451,6 +451,7 @@ void PathnetPlanPainter::draw(Context& ctx, float base_shape_size, const lib_geo
             pointer = lib_geometry::Pos2{at.x, at.y};
         }
         drawer.set_pointer(pointer, ImGui::IsMouseDown(ImGuiMouseButton_Left));
+        drawer.set_canvas(canvas);
         drawer.draw();
         return;
     }

@@ -6,10 +6,10 @@
 //   3. signs with their pulse rings, queueing the inspection labels;
 //   4. path points (selected or dragged ones wait in the top layer);
 //   5. the top layer: selected segments, then selected or dragged points;
-//   6. the inspection labels queued by pass 3 (in queue order), the highlight of the
-//      overlay row under the pointer (else of a row hovered elsewhere), and the
-//      viewport told whether each painted overlay's label holds the pointer (over any
-//      of the target overlay's labels counts);
+//   6. the inspection labels queued by pass 3 (in queue order, each kept inside the
+//      plan's area), the highlight of the overlay row under the pointer (else of a row
+//      hovered elsewhere), and the viewport told whether each painted overlay's label
+//      holds the pointer (over any of the target overlay's labels counts);
 //   7. the preview of the current tool.
 // A failing pass stops at its failing item; its error is logged once at trace level
 // and the later passes still run. Nothing is shown to the user.
@@ -76,6 +76,9 @@ public:
         frame_.pointer = pointer;
         frame_.pointer_down = primary_down;
     }
+
+    // The plan's area on the screen: the inspection labels stay inside it.
+    void set_canvas(const lib_geometry::Rect& canvas) { frame_.canvas = canvas; }
 
     void draw();
 

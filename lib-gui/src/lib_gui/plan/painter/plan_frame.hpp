@@ -2,8 +2,9 @@
 // What every shape builder of one painted frame shares: the GUI context (text layout,
 // the text renderer in its memory; none in pure geometry tests), the frame's input
 // time, where the pointer is over the plan (none when it is elsewhere) and whether the
-// primary button is held, whether an animation drawn this frame asks for the next
-// one, and the target points' labels a painter keeps between frames.
+// primary button is held, the plan's area on the screen, whether an animation drawn
+// this frame asks for the next one, and the target points' labels a painter keeps
+// between frames.
 
 #include <cstdint>
 #include <optional>
@@ -33,8 +34,9 @@ struct PlanFrame {
     Context* gui = nullptr;
     double now = 0.0;  // GUI input time, seconds
     bool wants_repaint = false;
-    std::optional<lib_geometry::Pos2> pointer;
+    std::optional<lib_geometry::Pos2> pointer{};
     bool pointer_down = false;
+    std::optional<lib_geometry::Rect> canvas{};  // the plan's area on the screen; none: unbounded
     TargetLabelTexts* target_labels = nullptr;  // none: made afresh for each use
 };
 
