@@ -126,7 +126,7 @@ struct Scene {
         ImGui::GetIO().BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
         vp = std::make_unique<LevelViewport>(level, model, settings, dispatcher);
         frame(FrameInput{});  // fits the level and stores the sign anchors
-        empty = vp->model_to_screen_pos({90.0f, 130.0f});
+        empty = vp->view().model_to_screen({90.0f, 130.0f});
     }
 
     void frame(const FrameInput& input) {
@@ -230,8 +230,8 @@ void BM_HitTests_LiteralScan(benchmark::State& state) {
     std::int64_t peak = 0;
     for (auto _ : state) {
         const bench_memory::PeakScope scope;
-        const float scale = s.vp->view.s();
-        const Pos2 m = s.vp->screen_to_model_pos(s.empty);
+        const float scale = s.vp->view().s();
+        const Pos2 m = s.vp->view().screen_to_model(s.empty);
         for (int pass = 0; pass < 2; ++pass) {
             const auto model = s.model.read();
             benchmark::DoNotOptimize(literal_sign(*model, s.level, s.vp->drawable_states(), s.empty, kRadius));
@@ -259,8 +259,8 @@ FrameInput release_at(Pos2 p) {
 
 void BM_RectangleSelection_Viewport(benchmark::State& state) {
     Scene& s = scene();
-    const Pos2 a = s.vp->model_to_screen_pos({-10.0f, -10.0f});
-    const Pos2 b = s.vp->model_to_screen_pos({200.0f, 200.0f});
+    const Pos2 a = s.vp->view().model_to_screen({-10.0f, -10.0f});
+    const Pos2 b = s.vp->view().model_to_screen({200.0f, 200.0f});
     std::int64_t peak = 0;
     for (auto _ : state) {
         s.vp->set_ui_mode(*s.ctx, UiMode{UiMode::RectangleSelection{a, b, false}});

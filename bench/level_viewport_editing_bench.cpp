@@ -113,9 +113,8 @@ struct Scene {
         settings.write()->project.fit_to_screen = false;
         ctx = lib_gui::Context::create();
         vp = std::make_unique<LevelViewport>(level, model, settings, dispatcher);
-        vp->view.scale = Vec2{10, -10};
-        vp->view.pan_offset = Vec2{100, 900};
-        vp->needs_initial_fit = false;
+        vp->set_view(lib_gui::plan::viewport::ViewTransform{Vec2{10, -10}, Vec2{100, 900}});
+        vp->set_needs_initial_fit(false);
         for (const auto index : points) vp->set_pp_selected(index, true);
     }
 
@@ -130,7 +129,7 @@ struct Scene {
     }
     // A drag from a selected point, 30 points right, up to its release.
     void drag() {
-        const Pos2 from = vp->model_to_screen_pos({0, 0});
+        const Pos2 from = vp->view().model_to_screen({0, 0});
         FrameInput start;
         start.hovered = true;
         start.pointer = start.hover_pos = start.interaction_pos = from + Vec2{10, 0};
@@ -143,7 +142,7 @@ struct Scene {
         frame(move);
     }
     FrameInput release() const {
-        const Pos2 from = vp->model_to_screen_pos({0, 0});
+        const Pos2 from = vp->view().model_to_screen({0, 0});
         FrameInput stop;
         stop.hovered = true;
         stop.pointer = stop.hover_pos = stop.interaction_pos = from + Vec2{30, 0};

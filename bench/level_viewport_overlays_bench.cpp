@@ -54,6 +54,7 @@
 #include <thread>
 #include <vector>
 
+#include "level_viewport_probe.hpp"
 #include "counting_allocator.hpp"
 #include "lib_gui/plan/viewport/level_viewport.hpp"
 #include "lib_gui/toolkit/context.hpp"
@@ -470,7 +471,7 @@ struct RoutedOverlayFrames {
         auto& level = routed_overlay_level();
         const auto index = *level.model.read()->pathpoint_index_by_id(level.target);
         bench.vp().set_pp_selected(index, true);
-        bench.vp().inspection.active_inspection_overlay = lib_gui::plan::viewport::ActiveInspectionOverlay{
+        inspection_state(bench.vp()).active_inspection_overlay = lib_gui::plan::viewport::ActiveInspectionOverlay{
             lib_gui::plan::viewport::InspectionTarget{
                 lib_gui::plan::viewport::InspectionTarget::TargetMessages{level.target}},
             true};
@@ -521,7 +522,7 @@ void BM_TargetOverlayFrameInstalls(benchmark::State& state) {
         state.ResumeTiming();
         frames.bench.frame();
         state.PauseTiming();
-        const auto data = frames.bench.vp().active_target_message_overlay_data();
+        const auto data = frames.bench.vp().render_context().active_target_message_overlay_data();
         signs = data ? data->signs.size() : 0;
         state.ResumeTiming();
     }

@@ -59,6 +59,14 @@ using lib_gui::plan::viewport::LevelViewport;
 using lib_gui::plan::viewport::SelectionSvg;
 using lib_model::path::PathPointKind;
 
+// The SVG copy as image draws of a viewport's selection, in the default interface texts.
+lib_utils::Result<SelectionSvg> viewport_selection_svg(const LevelViewport& viewport) {
+    const auto model = viewport.model().read();
+    const auto settings = viewport.settings().read();
+    return lib_gui::plan::exporter::selection_svg({viewport.selection(), viewport.level_key(), viewport.view()}, *model,
+                                                  *settings, lib_gui::i18n::fallback_context());
+}
+
 // 2,000 points (every third a decision point, some named, some with a comment or a
 // turned label), 2,000 segments (most weighted), 500 signs of `sign_type`.
 Clipboard make_paste_clipboard(const lib_model::SignTypeKey& sign_type) {
@@ -102,16 +110,15 @@ struct PasteScene {
                                                  std::nullopt);
         }
         vp = std::make_unique<LevelViewport>(level, model, settings, dispatcher);
-        vp->view.scale = Vec2{10, -10};
-        vp->view.pan_offset = Vec2{100, 900};
-        vp->needs_initial_fit = false;
-        *vp->plan_clipboard = make_paste_clipboard(sign_type);
+        vp->set_view(lib_gui::plan::viewport::ViewTransform{Vec2{10, -10}, Vec2{100, 900}});
+        vp->set_needs_initial_fit(false);
+        *vp->plan_clipboard() = make_paste_clipboard(sign_type);
     }
 };
 
 void BM_PasteBuildCommands(benchmark::State& state) {
     PasteScene scene;
-    const Clipboard c = *scene.vp->plan_clipboard;
+    const Clipboard c = *scene.vp->plan_clipboard();
     std::int64_t peak = 0;
     for (auto _ : state) {
         const auto scope = bench_memory::PeakScope();
@@ -252,11 +259,7 @@ struct PlanSelectionScene {
         for (const auto point : points) base.vp->set_pp_selected(point, true);
         for (const auto edge : edges) base.vp->set_ps_selected(edge, true);
         for (const auto& key : signs) base.vp->select_sign(key);
-        base.vp->view.scale = Vec2{10, -10};
-        base.vp->view.pan_offset = Vec2{0, height_m * 10.0f};
-        base.vp->selection_svg_source = [](const LevelViewport& viewport) {
-            return lib_gui::plan::exporter::selection_svg(viewport, lib_gui::i18n::fallback_context());
-        };
+        base.vp->set_view(lib_gui::plan::viewport::ViewTransform{Vec2{10, -10}, Vec2{0, height_m * 10.0f}});
     }
 };
 
@@ -293,7 +296,7 @@ void BM_CopySelectionAsImagePeer(benchmark::State& state, float width_m, float h
     std::int64_t peak = 0;
     for (auto _ : state) {
         const auto scope = bench_memory::PeakScope();
-        auto svg = lib_gui::plan::exporter::selection_svg(*scene.base.vp, lib_gui::i18n::fallback_context());
+        auto svg = viewport_selection_svg(*scene.base.vp);
         if (!svg) {
             state.SkipWithError(svg.error().message.c_str());
             return;

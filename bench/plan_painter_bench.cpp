@@ -23,6 +23,7 @@
 
 #include <memory>
 
+#include "level_viewport_probe.hpp"
 #include "counting_allocator.hpp"
 #include "hospital_model.hpp"
 #include "lib_gui/plan/painter/pathnet_drawer.hpp"
@@ -83,7 +84,8 @@ void BM_PlanPainterShapes(benchmark::State& state) {
     for (auto _ : state) {
         sink.shapes.clear();
         bench_memory::PeakScope scope;
-        lib_gui::plan::painter::PathnetDrawer(s.ctx.get(), sink, *s.vp, base, 1.0, s.ctx->visuals(), items.get())
+        lib_gui::plan::painter::PathnetDrawer(s.ctx.get(), sink, s.vp->render_context(), base, 1.0, s.ctx->visuals(),
+                                              items.get())
             .draw();
         peak = std::max(peak, scope.peak_bytes());
         benchmark::DoNotOptimize(sink.shapes.data());
@@ -97,7 +99,7 @@ void BM_RecordingStandIn(benchmark::State& state) {
     Scene& s = scene();
     lib_gui::plan::RecordingPlanPainter painter;
     const float base = s.vp->current_base_shape_size();
-    for (auto _ : state) painter.draw(*s.ctx, base, kCanvas, *s.vp);
+    for (auto _ : state) painter.draw(*s.ctx, base, kCanvas, s.vp->render_context());
 }
 BENCHMARK(BM_RecordingStandIn)->Unit(benchmark::kMillisecond);
 
@@ -178,9 +180,9 @@ struct OverlayViewportScene {
         vp = std::make_unique<LevelViewport>(level, model, settings, dispatcher);
         using lib_gui::plan::viewport::ActiveInspectionOverlay;
         using lib_gui::plan::viewport::InspectionTarget;
-        vp->inspection.active_inspection_overlay =
+        inspection_state(*vp).active_inspection_overlay =
             ActiveInspectionOverlay{InspectionTarget{InspectionTarget::Sign{sign}}};
-        (void)vp->active_sign_overlay_data();  // the first frame builds it
+        (void)vp->render_context().active_sign_overlay_data();  // the first frame builds it
     }
 };
 
@@ -190,7 +192,7 @@ void BM_SignOverlayRowsCachedFrame(benchmark::State& state) {
     std::size_t rows = 0;
     for (auto _ : state) {
         bench_memory::PeakScope scope;
-        auto data = s.vp->active_sign_overlay_data();
+        auto data = s.vp->render_context().active_sign_overlay_data();
         peak = std::max(peak, scope.peak_bytes());
         rows = 0;
         if (data) {

@@ -185,7 +185,7 @@ struct Screen {
     }
 
     lib_geometry::Rect plan_rect() {
-        if (auto shown = viewport()) return shown->plan_rect;
+        if (auto shown = viewport()) return shown->plan_rect();
         return lib_geometry::Rect{{100, 100}, {900, 900}};
     }
 };

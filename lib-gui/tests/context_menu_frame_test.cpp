@@ -266,7 +266,8 @@ TEST(ContextMenuFrame, LevelMenuAddsAPointWhereTheMenuWasOpenedAndAsksForThePlan
     bench.open(ContextMenuKind::Level{{300, 300}, {12.5f, -4.0f}});
     bench.remember_panel();
     // Panning meanwhile does not move the new point.
-    bench.h().vp().view.pan_offset = bench.h().vp().view.pan_offset + lib_geometry::Vec2{40, 40};
+    bench.h().vp().set_view(lib_gui::plan::viewport::ViewTransform{
+        bench.h().vp().view().scale, bench.h().vp().view().pan_offset + lib_geometry::Vec2{40, 40}});
     bench.click("context-level-add-point");
     EXPECT_FALSE(bench.h().mode());
     const auto sent = of_kind<Msg::ExecutePathPointCommand>(bench.h().sent());

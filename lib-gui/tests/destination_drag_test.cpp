@@ -76,16 +76,16 @@ TEST(DestinationDrag, OneDestinationDropsOnRelease) {
     auto card = s.frame(kOverGroundTarget);
     ASSERT_TRUE(card);
     EXPECT_EQ(card->text.hint, "Drop on target to bind • Esc cancels");
-    EXPECT_EQ(s.views.viewport(0).destination_drag_hover_target(), s.target_id);
-    EXPECT_EQ(s.views.viewport(1).destination_drag_hover_target(), std::nullopt);
+    EXPECT_EQ(s.views.viewport(0).destination_drop().hover_target(), s.target_id);
+    EXPECT_EQ(s.views.viewport(1).destination_drop().hover_target(), std::nullopt);
 
     EXPECT_FALSE(s.frame(kOverGroundTarget, true));
     EXPECT_FALSE(s.drag.active());
     const auto sent = s.views.sent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], (Msg{Msg::ExecuteModelCommand{ModelCmd{ModelCmd::DestinationDropOntoTarget{s.first, s.target_id}}}}));
-    EXPECT_EQ(s.views.viewport(0).destination_drag_pulses().size(), 1u);
-    EXPECT_EQ(s.views.viewport(0).destination_drag_hover_target(), std::nullopt);
+    EXPECT_EQ(s.views.viewport(0).destination_drop().point_pulses().size(), 1u);
+    EXPECT_EQ(s.views.viewport(0).destination_drop().hover_target(), std::nullopt);
 }
 
 TEST(DestinationDrag, ReleasesThatPlaceNothing) {
@@ -178,7 +178,7 @@ TEST(DestinationDrag, EscapeEndsThePlacementAndKeepsWhatWasPlaced) {
     EXPECT_TRUE(taken);
     EXPECT_FALSE(s.drag.active());
     EXPECT_EQ(s.views.sent(), std::vector<Msg>{Msg{Msg::FinishModelCommandBatch{}}});
-    for (const LevelViewport* viewport : s.views.viewports) EXPECT_FALSE(viewport->destination_drag_active);
+    for (const LevelViewport* viewport : s.views.viewports) EXPECT_FALSE(viewport->destination_drop().drag_active());
 
     // No session: Escape is left to others.
     s.views.gui().frame([&] { taken = s.drag.handle_destination_drag_shortcuts(s.views.ctx(), s.views.views()); });

@@ -45,10 +45,10 @@ struct DropScene {
 TEST(DestinationDrop, WhichDestinationsMayBeDroppedOnALevel) {
     DropScene s;
     Harness h(std::move(s.small.model), s.small.ground);
-    EXPECT_TRUE(h.vp().can_drop_destination(s.ground_free));
-    EXPECT_TRUE(h.vp().can_drop_destination(s.anywhere));
-    EXPECT_FALSE(h.vp().can_drop_destination(s.upper));
-    EXPECT_FALSE(h.vp().can_drop_destination(DestinationId::new_v4()));
+    EXPECT_TRUE(can_drop_destination(h.vp(), s.ground_free));
+    EXPECT_TRUE(can_drop_destination(h.vp(), s.anywhere));
+    EXPECT_FALSE(can_drop_destination(h.vp(), s.upper));
+    EXPECT_FALSE(can_drop_destination(h.vp(), DestinationId::new_v4()));
 }
 
 TEST(DestinationDrop, TheTargetUnderThePointerIsATargetPointOnly) {
@@ -56,7 +56,7 @@ TEST(DestinationDrop, TheTargetUnderThePointerIsATargetPointOnly) {
     Harness h(std::move(s.small.model), s.small.ground);
     const auto at = [&](Pos2 model) {
         const Pos2 p = Harness::screen(model);
-        return h.vp().destination_drop_target_at_screen_pos(p.x, p.y);
+        return destination_drop_target_at_screen_pos(h.vp(), p.x, p.y);
     };
     EXPECT_EQ(at({10, 10}), s.bound_id);
     EXPECT_EQ(at({20, 10}), s.free_id);
@@ -85,7 +85,7 @@ TEST(DestinationDrop, BindsATargetPointOrCreatesOne) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const Pos2 p = Harness::screen(c.at);
-        const auto placed = h.vp().apply_destination_drop(c.destination, c.in_batch, p.x, p.y);
+        const auto placed = apply_destination_drop(h.vp(), c.destination, c.in_batch, p.x, p.y);
         ASSERT_TRUE(placed) << placed.error().message;
         if (c.result) EXPECT_EQ(*placed, *c.result);
         const auto sent = h.sent();
@@ -115,7 +115,7 @@ TEST(DestinationDrop, AWrongLevelOrAMissingDestinationFailsAndSendsNothing) {
     Harness h(std::move(s.small.model), s.small.ground);
     const Pos2 p = Harness::screen({20, 10});
     for (const DestinationId& id : {s.upper, DestinationId::new_v4()}) {
-        const auto placed = h.vp().apply_destination_drop(id, false, p.x, p.y);
+        const auto placed = apply_destination_drop(h.vp(), id, false, p.x, p.y);
         ASSERT_FALSE(placed);
         EXPECT_EQ(placed.error().message, "Destination level does not match the hovered level");
     }
@@ -125,11 +125,11 @@ TEST(DestinationDrop, AWrongLevelOrAMissingDestinationFailsAndSendsNothing) {
 TEST(DestinationDrop, PulsesLastAFewTenthsOfASecond) {
     DropScene s;
     Harness h(std::move(s.small.model), s.small.ground);
-    h.vp().trigger_destination_drag_pulse(s.free_id, 10.0);
-    h.vp().trigger_destination_drag_pulse(s.free_id, 10.3);  // both kept
-    ASSERT_EQ(h.vp().destination_drag_pulses().size(), 2u);
-    h.vp().trigger_destination_drag_pulse(s.bound_id, 10.6);  // the first is older than 0.45 s
-    const auto pulses = h.vp().destination_drag_pulses();
+    h.vp().destination_drop().pulse_point(s.free_id, 10.0);
+    h.vp().destination_drop().pulse_point(s.free_id, 10.3);  // both kept
+    ASSERT_EQ(h.vp().render_context().destination_drag_pulses().size(), 2u);
+    h.vp().destination_drop().pulse_point(s.bound_id, 10.6);  // the first is older than 0.45 s
+    const auto pulses = h.vp().render_context().destination_drag_pulses();
     ASSERT_EQ(pulses.size(), 2u);
     EXPECT_EQ(pulses[0], (PointPulse{s.free_id, 10.3}));
     EXPECT_EQ(pulses[1], (PointPulse{s.bound_id, 10.6}));

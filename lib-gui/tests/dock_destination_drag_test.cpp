@@ -91,7 +91,7 @@ struct DockDragScene {
         const TileId id = *lib_gui::dock::find_pane(tree.tiles, [&](const Pane& p) { return p == pane; });
         return dock->last_layout.rects.at(id);
     }
-    Pos2 on_plan(Pos2 model) const { return views.viewports[0]->view.model_to_screen(model); }
+    Pos2 on_plan(Pos2 model) const { return views.viewports[0]->view().model_to_screen(model); }
 
     // A drag of `ids` starts while the pointer is pressed on the dictionary pane (as the
     // pane hands over a drag started on its rows), and the pointer travels with the
@@ -143,19 +143,19 @@ TEST(DockDestinationDrag, OneDestinationFromTheDictionaryPane) {
         s.drag_from_dictionary({s.first}, to);
         if (c.end == End::OnTarget) {
             // The plan under the pointer knows the target a release would bind.
-            EXPECT_EQ(s.views.viewports[0]->destination_drag_hover_target(), s.target_id);
-            EXPECT_TRUE(s.views.viewports[0]->destination_drag_active);
+            EXPECT_EQ(s.views.viewports[0]->render_context().destination_drag_hover_target(), s.target_id);
+            EXPECT_TRUE(s.views.viewports[0]->destination_drop().drag_active());
         }
         if (c.end == End::Escape) s.escape();
         else s.frame(DockDragScene::at(to, false));
         EXPECT_FALSE(s.dock->destination_drag());
-        EXPECT_FALSE(s.views.viewports[0]->destination_drag_active);
+        EXPECT_FALSE(s.views.viewports[0]->destination_drop().drag_active());
 
         const auto commands = plan_views_of_kind<Msg::ExecuteModelCommand>(s.views.sent());
         if (c.end == End::OnTarget) {
             ASSERT_EQ(commands.size(), 1u);
             EXPECT_EQ(commands[0].command, (ModelCmd{ModelCmd::DestinationDropOntoTarget{s.first, s.target_id}}));
-            EXPECT_EQ(s.views.viewports[0]->destination_drag_pulses().size(), 1u);
+            EXPECT_EQ(s.views.viewports[0]->render_context().destination_drag_pulses().size(), 1u);
         } else if (c.end == End::OnEmptyPlan) {
             ASSERT_EQ(commands.size(), 1u);
             const auto* create = commands[0].command.get_if<ModelCmd::DestinationDropCreateTarget>();

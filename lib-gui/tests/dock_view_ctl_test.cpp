@@ -270,10 +270,10 @@ TEST_F(DockCtlFixture, DictionaryPulsesReachEveryViewportAndAgeOut) {
     EXPECT_TRUE(ctl->deliver_dictionary_pulses(1.0));
     ctl->dictionary_editor().pending_target_point_pulses = {a};
     EXPECT_TRUE(ctl->deliver_dictionary_pulses(1.3));  // within 0.45 s: both kept
-    EXPECT_EQ(ground->destination_drag_pulses().size(), 2u);
+    EXPECT_EQ(ground->destination_drop().point_pulses().size(), 2u);
     ctl->dictionary_editor().pending_target_point_pulses = {b};
     EXPECT_TRUE(ctl->deliver_dictionary_pulses(1.6));  // the first one is 0.6 s old
-    const auto pulses = ground->destination_drag_pulses();
+    const auto pulses = ground->destination_drop().point_pulses();
     ASSERT_EQ(pulses.size(), 2u);
     EXPECT_EQ(pulses[1].point, b);
     EXPECT_TRUE(ctl->dictionary_editor().pending_target_point_pulses.empty());

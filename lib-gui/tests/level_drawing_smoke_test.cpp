@@ -355,7 +355,7 @@ TEST(XvfbSmoke, ALevelDrawingIsImportedCalibratedAndRecalibrated) {
             const auto read = model.read();
             level_rect = read->levels.find(level)->ms_rect;
         }
-        const Pos2 floor = vp.model_to_screen_pos({level_rect.min.x + level_rect.width() * 0.5f,
+        const Pos2 floor = vp.view().model_to_screen({level_rect.min.x + level_rect.width() * 0.5f,
                                                    level_rect.min.y + level_rect.height() * 0.48f});
         const auto pale = gl.pixel_at(floor.x, floor.y);
         EXPECT_GT(pale[0], 200);

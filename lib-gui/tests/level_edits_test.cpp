@@ -186,18 +186,12 @@ TEST(LevelEdits, CopyAsImageCopiesNoElements) {
     {
         LevelViewport* vp = &f.views.viewport(0);
         vp->set_pp_selected(f.ground_point, true);
-        vp->selection_svg_source = [](const LevelViewport&) -> lib_utils::Result<lib_gui::plan::viewport::SelectionSvg> {
-            return lib_gui::plan::viewport::SelectionSvg{
-                "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"2\"><rect width=\"4\" "
-                "height=\"2\" fill=\"#ff0000\"/></svg>",
-                4.0f, 2.0f};
-        };
     }
     f.run(f.ground, true, false, false, false);
     EXPECT_TRUE(f.views.plan_clipboard->is_empty());
     EXPECT_FALSE(f.views.viewport(0).selection().empty());  // the image copy keeps the selection
     ASSERT_TRUE(f.system->image());
-    EXPECT_EQ(f.system->image()->width, 4u);
+    EXPECT_GT(f.system->image()->width, 0u);
     EXPECT_FALSE(f.system->text());
 }
 

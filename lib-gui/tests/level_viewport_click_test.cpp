@@ -6,6 +6,7 @@
 #include <map>
 #include <numbers>
 
+#include "level_viewport_probe.hpp"
 #include "level_viewport_harness.hpp"
 #include "lib_gui/plan/viewport/view_transform.hpp"
 #include "lib_gui/toolkit/widgets/numeric_input.hpp"
@@ -247,7 +248,7 @@ TEST(LevelViewportClicks, APinClickOnATargetSelectsItAndPinsItsOverlayAtOnce) {
     ASSERT_TRUE(h.input(click_at(Harness::screen({0, 10}), ctrl_alt())));
     EXPECT_EQ(h.selected_points(), (std::set{m.target}));
     EXPECT_TRUE(h.selected_signs().empty());
-    const auto& overlay = h.vp().inspection.active_inspection_overlay;
+    const auto& overlay = inspection_state(h.vp()).active_inspection_overlay;
     ASSERT_TRUE(overlay);
     EXPECT_TRUE(overlay->pinned);
     EXPECT_EQ(overlay->target.get_if<lib_gui::plan::viewport::InspectionTarget::TargetMessages>()->target,
@@ -263,21 +264,21 @@ TEST(LevelViewportHover, TheOverlayOpensAfterTheRestAndChainsHoverTheirPoint) {
     h.paint();
     const Pos2 sign = Harness::screen({3, 3});
     ASSERT_TRUE(h.input(hover_at(sign)));
-    EXPECT_EQ(h.vp().hovered_sign, m.s1);
+    EXPECT_EQ(hovered_sign(h.vp()), m.s1);
     EXPECT_TRUE(h.vp().drawable_states().get(EntityId::sign(m.s1)).hovered);
-    EXPECT_FALSE(h.vp().inspection.active_inspection_overlay);
+    EXPECT_FALSE(inspection_state(h.vp()).active_inspection_overlay);
     h.advance(1.0);
     ASSERT_TRUE(h.input(hover_at(sign)));
-    ASSERT_TRUE(h.vp().inspection.active_inspection_overlay);
-    EXPECT_FALSE(h.vp().inspection.active_inspection_overlay->pinned);
+    ASSERT_TRUE(inspection_state(h.vp()).active_inspection_overlay);
+    EXPECT_FALSE(inspection_state(h.vp()).active_inspection_overlay->pinned);
 
     // In a segment chain the point under the pointer is hovered and the chain follows.
     h.vp().set_ui_mode(h.ctx(), UiMode{UiMode::CreatePathSegments{{0, 0}, m.p1}});
     const Pos2 point = Harness::screen({10, 0});
     ASSERT_TRUE(h.input(hover_at(point)));
-    EXPECT_EQ(h.vp().hovered_pathpoint, m.p2);
+    EXPECT_EQ(hovered_pathpoint(h.vp()), m.p2);
     EXPECT_EQ(h.mode()->get_if<UiMode::CreatePathSegments>()->pointer, point);
-    EXPECT_FALSE(h.vp().inspection.active_inspection_overlay);  // a tool suppresses overlays
+    EXPECT_FALSE(inspection_state(h.vp()).active_inspection_overlay);  // a tool suppresses overlays
 }
 
 TEST(LevelViewportHover, MovingOntoThePlanKeepsANumberTypedInAnOpenMenu) {

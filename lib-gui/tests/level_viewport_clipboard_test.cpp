@@ -51,6 +51,21 @@ using lib_model::graph::EdgeIndex;
 using lib_model::graph::NodeIndex;
 using lib_model::path::PathPointKind;
 
+// The clipboard buffer of the viewport's selection.
+template <class TestHarness>
+std::optional<Clipboard> selection_buffer(TestHarness& h) {
+    const auto model = h.model().read();
+    return lib_gui::plan::viewport::build_clipboard_from_selection(h.vp().selection(), *model, h.vp().level_key());
+}
+
+// The SVG copy as image draws of the viewport's selection, in the default interface texts.
+lib_utils::Result<SelectionSvg> viewport_selection_svg(const LevelViewport& viewport) {
+    const auto model = viewport.model().read();
+    const auto settings = viewport.settings().read();
+    return lib_gui::plan::exporter::selection_svg({viewport.selection(), viewport.level_key(), viewport.view()}, *model,
+                                                  *settings, lib_gui::i18n::fallback_context());
+}
+
 // What the viewport asked of the project; the sign selection it announces to the other
 // panes when its selection changes is left out.
 template <class TestHarness>
@@ -135,7 +150,7 @@ TEST(LevelViewportClipboard, TheBufferHoldsWhatTheSelectedItemsNeed) {
         for (NodeIndex p : c.points) h.vp().set_pp_selected(p, true);
         for (EdgeIndex e : c.segments) h.vp().set_ps_selected(e, true);
         if (c.sign) h.vp().select_sign(s.sign);
-        const auto buffer = h.vp().build_clipboard_from_selection();
+        const auto buffer = selection_buffer(h);
         ASSERT_TRUE(buffer);
         std::vector<PathPointId> expected = c.copied_points;
         std::sort(expected.begin(), expected.end());
@@ -145,7 +160,7 @@ TEST(LevelViewportClipboard, TheBufferHoldsWhatTheSelectedItemsNeed) {
         EXPECT_TRUE(buffer->bounds && buffer->centre);
     }
     h.vp().clear_all_selection(false);
-    EXPECT_FALSE(h.vp().build_clipboard_from_selection());
+    EXPECT_FALSE(selection_buffer(h));
 }
 
 TEST(LevelViewportClipboard, TheBufferKeepsValuesAndTurnsTheSignsRotation) {
@@ -154,7 +169,7 @@ TEST(LevelViewportClipboard, TheBufferKeepsValuesAndTurnsTheSignsRotation) {
     h.vp().set_ps_selected(s.ab, true);
     h.vp().select_sign(s.sign);
     h.vp().set_pp_selected(s.c, true);
-    const auto buffer = h.vp().build_clipboard_from_selection();
+    const auto buffer = selection_buffer(h);
     ASSERT_TRUE(buffer);
     ASSERT_EQ(buffer->pathsegments.size(), 1u);
     EXPECT_EQ(buffer->pathsegments[0], (ClipboardPathSegment{buffer->pathsegments[0].id, s.a_id, s.b_id, 2.5f}));
@@ -183,7 +198,7 @@ TEST(LevelViewportClipboard, CopyAndCutReplaceBothClipboardsAndClearTheSelection
     // Nothing selected: nothing changes, nothing is said.
     h.gui().frame([&] { h.vp().copy_selection_to_clipboard_and_clear(h.ctx()); });
     h.gui().frame([&] { h.vp().cut_selection_to_clipboard(h.ctx()); });
-    EXPECT_TRUE(h.vp().plan_clipboard->is_empty());
+    EXPECT_TRUE(h.vp().plan_clipboard()->is_empty());
     EXPECT_FALSE(s.system->text());
     EXPECT_TRUE(notices.notice_ids().empty());
     EXPECT_TRUE(requests(h).empty());
@@ -191,7 +206,7 @@ TEST(LevelViewportClipboard, CopyAndCutReplaceBothClipboardsAndClearTheSelection
     h.vp().set_pp_selected(s.b, true);
     h.gui().frame([&] { h.vp().copy_selection_to_clipboard_and_clear(h.ctx()); });
     EXPECT_TRUE(h.vp().selection().empty());
-    EXPECT_EQ(h.vp().plan_clipboard->pathpoints.size(), 1u);
+    EXPECT_EQ(h.vp().plan_clipboard()->pathpoints.size(), 1u);
     ASSERT_TRUE(s.system->text());
     const auto read_back = Clipboard::from_payload_string(*s.system->text());
     ASSERT_TRUE(read_back);
@@ -201,7 +216,7 @@ TEST(LevelViewportClipboard, CopyAndCutReplaceBothClipboardsAndClearTheSelection
     h.vp().set_pp_selected(s.c, true);
     h.gui().frame([&] { h.vp().cut_selection_to_clipboard(h.ctx()); });
     EXPECT_TRUE(h.vp().selection().empty());
-    EXPECT_EQ(h.vp().plan_clipboard->pathpoints[0].id, s.c_id);
+    EXPECT_EQ(h.vp().plan_clipboard()->pathpoints[0].id, s.c_id);
     const auto sent = requests(h);
     ASSERT_EQ(sent.size(), 1u);
     const auto* cut = sent[0].get_if<Msg::ExecuteModelCommand>();
@@ -231,7 +246,7 @@ TEST(LevelViewportClipboard, PasteCentresInThePaneAndStaysInsideTheLevel) {
     ClipboardScene s;
     const Rect level_rect = s.small.model.levels.find(s.small.ground)->ms_rect;
     Harness h(std::move(s.small.model), s.small.ground);
-    *h.vp().plan_clipboard = two_point_clipboard();
+    *h.vp().plan_clipboard() = two_point_clipboard();
     struct PlacementCase {
         const char* name;
         Rect pane;
@@ -266,7 +281,7 @@ TEST(LevelViewportClipboard, PasteCentresInThePaneAndStaysInsideTheLevel) {
         EXPECT_EQ(paste_follow(h.vp()).waiting()->pathsegments.size(), 1u);
     }
     // The shared buffer stays as it was: the same content pastes again.
-    EXPECT_EQ(h.vp().plan_clipboard->pathpoints.size(), 2u);
+    EXPECT_EQ(h.vp().plan_clipboard()->pathpoints.size(), 2u);
 }
 
 TEST(LevelViewportClipboard, PasteOfNothingSendsNothing) {
@@ -277,7 +292,7 @@ TEST(LevelViewportClipboard, PasteOfNothingSendsNothing) {
     segments_only.pathsegments = {ClipboardPathSegment{lib_model::PathSegmentId::new_v4(), PathPointId::new_v4(),
                                                        PathPointId::new_v4(), 1.0f}};
     for (const Clipboard& buffer : {Clipboard{}, segments_only}) {
-        *h.vp().plan_clipboard = buffer;
+        *h.vp().plan_clipboard() = buffer;
         h.vp().paste_from_clipboard(Rect{{0, 0}, {1000, 800}});
     }
     EXPECT_TRUE(requests(h).empty());
@@ -382,7 +397,7 @@ TEST(LevelViewportClipboard, APasteMakesEveryCopiedItemAnewWithWhatItCarried) {
     buffer.compute_bounds();
 
     Harness h(std::move(s.small.model), s.small.ground);
-    *h.vp().plan_clipboard = buffer;
+    *h.vp().plan_clipboard() = buffer;
     h.vp().paste_from_clipboard(Rect{{0, 0}, {1000, 800}});
     run_paste_batch(h, requests(h));
     ASSERT_TRUE(paste_follow(h.vp()).waiting());
@@ -450,7 +465,7 @@ TEST(LevelViewportClipboard, AnImageDrawnInBandsIsTheOnePassImage) {
     h.vp().set_ps_selected(s.ab, true);
     h.vp().select_sign(s.sign);
     h.vp().set_pp_selected(s.c, true);
-    const auto svg = lib_gui::plan::exporter::selection_svg(h.vp(), lib_gui::i18n::fallback_context());
+    const auto svg = viewport_selection_svg(h.vp());
     ASSERT_TRUE(svg) << svg.error().message;
     const auto* fonts = &lib_gui::plan::exporter::export_font_set();
     for (const float pixels_per_point : {1.5f, 3.0f, 4.25f}) {
@@ -536,7 +551,7 @@ TEST(LevelViewportClipboard, SignsOfUnknownTypesAreLeftOutWithOneWarning) {
                                              lib_model::SignKey::new_v4(), Vec2{0.70710677f, 0.70710677f}});
     }
     buffer.compute_bounds();
-    *h.vp().plan_clipboard = buffer;
+    *h.vp().plan_clipboard() = buffer;
     h.vp().paste_from_clipboard(Rect{{0, 0}, {1000, 800}});
     run_paste_batch(h, requests(h));
 
@@ -592,21 +607,19 @@ TEST(LevelViewportClipboard, CopyAsImageDrawsTheSelectionsSvgOrNothing) {
     EXPECT_EQ(image->rgba[0], 128);
     EXPECT_FALSE(rasterize_selection_image(SelectionSvg{"not svg", 3.0f, 2.0f}, 1.0f));
 
-    // Without an exporter, or when it fails, nothing is copied and nothing is said.
-    h.gui().frame([&] { h.vp().copy_selection_as_image(h.ctx()); });
-    h.vp().selection_svg_source = [](const auto&) -> lib_utils::Result<SelectionSvg> {
-        return lib_utils::fail("nothing selected");
-    };
+    // With nothing selected the exporter fails: nothing is copied and nothing is said.
     h.gui().frame([&] { h.vp().copy_selection_as_image(h.ctx()); });
     EXPECT_EQ(s.system->image_count(), 0u);
     EXPECT_TRUE(notices.notice_ids().empty());
 
-    h.vp().selection_svg_source = [&](const auto&) -> lib_utils::Result<SelectionSvg> {
-        return SelectionSvg{red, 3.0f, 2.0f};
-    };
+    // A selection is copied as the exporter draws it, at one pixel per point (the
+    // headless context's).
+    h.vp().set_pp_selected(s.c, true);
+    const auto svg = viewport_selection_svg(h.vp());
+    ASSERT_TRUE(svg) << svg.error().message;
     h.gui().frame([&] { h.vp().copy_selection_as_image(h.ctx()); });
     ASSERT_TRUE(s.system->image());
-    EXPECT_EQ(s.system->image()->width, 3u);  // the headless context draws one pixel per point
+    EXPECT_EQ(s.system->image()->width, copy_image_plan(svg->width, svg->height, 1.0f).width);
     EXPECT_EQ(notices.notice_ids(), std::vector<std::string>{"notice-image-copied"});
 }
 

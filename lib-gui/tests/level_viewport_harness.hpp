@@ -51,9 +51,8 @@ public:
         passes_ = std::move(rx);
         dispatcher_.set_post_send([tx = std::move(tx)] { (void)tx.send(1); });
         settings_.write()->project.fit_to_screen = false;
-        viewport_->view.scale = Vec2{kScale, -kScale};
-        viewport_->view.pan_offset = kOffset;
-        viewport_->needs_initial_fit = false;
+        viewport_->set_view(lib_gui::plan::viewport::ViewTransform{Vec2{kScale, -kScale}, kOffset});
+        viewport_->set_needs_initial_fit(false);
     }
 
     LevelViewport& vp() { return *viewport_; }
@@ -114,7 +113,9 @@ public:
     }
 
     // The painter's pass: stores the sign anchors the sign hit test reads.
-    void paint() { viewport_->plan_painter().draw(ctx(), kRadius, Rect{{0, 0}, {1280, 800}}, *viewport_); }
+    void paint() {
+        viewport_->plan_painter().draw(ctx(), kRadius, Rect{{0, 0}, {1280, 800}}, viewport_->render_context());
+    }
 
     // One frame's input handling, then the painter's pass as the frame would run it
     // (inside a toolkit frame, so that a key used in one frame is free in the next).

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "level_viewport_probe.hpp"
 #include "level_viewport_harness.hpp"
 #include "lib_gui/plan/viewport/selection/layout.hpp"
 #include "lib_model/commands/model.hpp"
@@ -15,6 +16,14 @@
 namespace level_viewport_layout_test {
 
 namespace {
+
+// The layout command of the viewport's selection.
+template <class TestHarness>
+std::optional<lib_model::commands::model::ModelCmd> selection_command(TestHarness& h,
+                                                                      lib_gui::plan::viewport::LayoutAction action) {
+    const auto model = h.model().read();
+    return lib_gui::plan::viewport::build_selection_command(h.vp().selection(), *model, h.vp().level_key(), action);
+}
 
 using namespace viewport_testing;
 using lib_gui::plan::viewport::distribute_items;
@@ -145,7 +154,7 @@ TEST(SelectionLayout, CommandsOfTheFourActions) {
         for (const auto member : c.points) h.vp().set_pp_selected(ids.*member, true);
         if (c.segment) h.vp().set_ps_selected(ids.ab, true);
         if (c.sign) h.vp().select_sign(ids.sign);
-        const auto command = h.vp().build_selection_command(c.action);
+        const auto command = selection_command(h, c.action);
         if (c.description.empty()) {
             EXPECT_FALSE(command);
             continue;
@@ -180,7 +189,7 @@ TEST(SelectionLayout, AligningPassesOverACoordinateThatIsNotANumber) {
     const PathPointId b = m.small.id_of(m.b);
     Harness h(std::move(m.small.model), m.small.ground);
     for (const NodeIndex p : {ids.a, ids.b, ids.c}) h.vp().set_pp_selected(p, true);
-    const auto command = h.vp().build_selection_command(LayoutAction::AlignHorizontally);
+    const auto command = selection_command(h, LayoutAction::AlignHorizontally);
     const auto* layout = layout_of(command);
     ASSERT_NE(layout, nullptr);
     // x = 20 from 0 and 40; the point without a number never reaches the command.
@@ -230,13 +239,13 @@ TEST(GroupDragPreview, AMoveTheModelNeverTakesDropsItsPreviewAfterAWhile) {
     ASSERT_TRUE(h.input(drag_to(from, from + Vec2{10, 0}, from + Vec2{50, 0})));
     ASSERT_TRUE(h.input(drag_stop(from, from + Vec2{50, 0})));
     ASSERT_EQ(of_kind<Msg::ExecuteModelCommand>(h.sent()).size(), 1u);
-    const double sent = h.vp().now;  // the release's input time
-    h.vp().now = sent + 1.0;
+    const double sent = input_time(h.vp());  // the release's input time
+    input_time(h.vp()) = sent + 1.0;
     h.vp().settle_drag_previews();
-    EXPECT_EQ(h.vp().effective_pathpoint_pos(ids.c, {40, 9}), (Pos2{45, 9}));  // still waiting
-    h.vp().now = sent + 2.5;
+    EXPECT_EQ(h.vp().render_context().effective_pathpoint_pos(ids.c, {40, 9}), (Pos2{45, 9}));  // still waiting
+    input_time(h.vp()) = sent + 2.5;
     h.vp().settle_drag_previews();
-    EXPECT_EQ(h.vp().effective_pathpoint_pos(ids.c, {40, 9}), (Pos2{40, 9}));
+    EXPECT_EQ(h.vp().render_context().effective_pathpoint_pos(ids.c, {40, 9}), (Pos2{40, 9}));
 }
 
 TEST(SelectionGrouping, TargetPointsTouchedByTheSelection) {
@@ -271,7 +280,10 @@ TEST(SelectionGrouping, TargetPointsTouchedByTheSelection) {
         SCOPED_TRACE(c.name);
         h.vp().clear_all_selection(false);
         c.select(h.vp());
-        EXPECT_EQ(h.vp().selected_targetpoint_ids_for_grouping(), c.expected);
+        const auto model = h.model().read();
+        EXPECT_EQ(lib_gui::plan::viewport::selected_targetpoint_ids_for_grouping(h.vp().selection(), *model,
+                                                                                 h.vp().level_key()),
+                  c.expected);
     }
 }
 
@@ -281,13 +293,15 @@ TEST(SelectionGrouping, NothingToGroupSendsNothingElseTheGroupIsCreatedAndSelect
     Harness h(std::move(m.small.model), m.small.ground);
     h.vp().set_pp_selected(ids.a, true);
     h.vp().set_pp_selected(ids.d, true);
-    EXPECT_FALSE(h.vp().create_destination_group_from_selection());
-    EXPECT_TRUE(h.sent().empty());
+    const auto group_messages = [&] {
+        return lib_gui::plan::viewport::create_destination_group_from_selection(h.vp().selection(), h.model(),
+                                                                                h.vp().level_key());
+    };
+    EXPECT_TRUE(group_messages().empty());
 
     h.vp().set_pp_selected(ids.b, true);
     h.vp().set_pp_selected(ids.c, true);
-    EXPECT_TRUE(h.vp().create_destination_group_from_selection());
-    const auto sent = h.sent();
+    const auto sent = group_messages();
     ASSERT_EQ(sent.size(), 2u);
     const auto* execute = sent[0].get_if<Msg::ExecuteModelCommand>();
     ASSERT_NE(execute, nullptr);

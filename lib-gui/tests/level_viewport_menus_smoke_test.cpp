@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "level_viewport_probe.hpp"
 #include "lib_gui/plan/context_menu/menu_layout.hpp"
 #include "lib_gui/plan/viewport/level_viewport.hpp"
 #include "lib_gui/testing/gl_window.hpp"
@@ -132,34 +133,34 @@ TEST(XvfbSmoke, LevelViewportMenusOverlayAndInspectorWindows) {
     };
     for (const MenuCase& c : menus) {
         SCOPED_TRACE(c.name);
-        const Pos2 at = vp.model_to_screen_pos(c.at);
+        const Pos2 at = vp.view().model_to_screen(c.at);
         click(at, true);
         const auto kind = menu_kind();
         ASSERT_TRUE(kind);
         EXPECT_EQ(kind->kind.index(), c.kind_index);
         write_menus_shot(c.name);
-        click(vp.model_to_screen_pos({1, 1}), false);
+        click(vp.view().model_to_screen({1, 1}), false);
         EXPECT_FALSE(menu_kind());
     }
 
     // The selection menu: two points selected with Command, then a secondary click on one.
-    frame({vp.model_to_screen_pos({4, 12})});
+    frame({vp.view().model_to_screen({4, 12})});
     vp.set_pp_selected(other, true);
     vp.set_pp_selected(corner, true);
     vp.update_group_selection_mode(*ctx);
-    click(vp.model_to_screen_pos({16, 4}), true);
+    click(vp.view().model_to_screen({16, 4}), true);
     ASSERT_TRUE(menu_kind());
     EXPECT_TRUE(menu_kind()->is<ContextMenuKind::Group>());
     write_menus_shot("menu-selection");
-    click(vp.model_to_screen_pos({1, 1}), false);
-    click(vp.model_to_screen_pos({1, 1}), false);
+    click(vp.view().model_to_screen({1, 1}), false);
+    click(vp.view().model_to_screen({1, 1}), false);
 
     // A target's overlay pinned by Ctrl+Alt+click.
-    click(vp.model_to_screen_pos({16, 12}), false, true);
-    frame({vp.model_to_screen_pos({16, 12})});
-    ASSERT_TRUE(vp.inspection.active_inspection_overlay);
-    EXPECT_TRUE(vp.inspection.active_inspection_overlay->pinned);
-    EXPECT_TRUE(vp.inspection.active_inspection_overlay->target.is<InspectionTarget::TargetMessages>());
+    click(vp.view().model_to_screen({16, 12}), false, true);
+    frame({vp.view().model_to_screen({16, 12})});
+    ASSERT_TRUE(inspection_state(vp).active_inspection_overlay);
+    EXPECT_TRUE(inspection_state(vp).active_inspection_overlay->pinned);
+    EXPECT_TRUE(inspection_state(vp).active_inspection_overlay->target.is<InspectionTarget::TargetMessages>());
     write_menus_shot("target-overlay-pinned");
 
     // A sign's inspector window: opened, moved by its title strip, closed by its button.
@@ -167,7 +168,7 @@ TEST(XvfbSmoke, LevelViewportMenusOverlayAndInspectorWindows) {
     const auto inspector = [&] {
         return lib_gui::testing::shown_window_with_text(code, "##sign_inspector_window_");
     };
-    click(vp.model_to_screen_pos({6, 6}), false, true);
+    click(vp.view().model_to_screen({6, 6}), false, true);
     frame({{600, 400}});
     ASSERT_EQ(lib_gui::testing::shown_windows("##sign_inspector_window_").size(), 1u);
     const auto opened = inspector();

@@ -266,7 +266,7 @@ TEST(LevelViewportModes, EscapeLeavesEveryModeAndSendsOnlyWhatLeavingItAsks) {
          "RotateSign",
          [](Harness& h, const PlanModel& p, const std::vector<Msg>& sent) {
              EXPECT_TRUE(of_kind<Msg::ExecuteSignCommand>(sent).empty());
-             EXPECT_FLOAT_EQ(h.vp().effective_sign_rotation(p.sign, 0.25f), 0.25f);  // no preview left
+             EXPECT_FLOAT_EQ(h.vp().render_context().effective_sign_rotation(p.sign, 0.25f), 0.25f);  // no preview left
              // The sign is drawn as at rest again, not as still being turned.
              EXPECT_FALSE(h.vp().drawable_states().get(EntityId::sign(p.sign)).dragged);
          }},
@@ -295,7 +295,7 @@ TEST(LevelViewportModes, EscapeLeavesEveryModeAndSendsOnlyWhatLeavingItAsks) {
          "Panning",
          [&](Harness& h, const PlanModel&, const std::vector<Msg>& sent) {
              EXPECT_TRUE(commands(sent).empty());
-             EXPECT_EQ(h.vp().view.pan_offset, kOffset);
+             EXPECT_EQ(h.vp().view().pan_offset, kOffset);
          }},
         {"a group selection",
          [](Harness& h, const PlanModel& p) {
@@ -371,7 +371,7 @@ TEST(LevelViewportModes, PanningOutlivesItsDragsUntilSpaceIsReleased) {
     ASSERT_TRUE(h.input(start));
     ASSERT_TRUE(h.mode() && h.mode()->is<UiMode::Panning>());
     ASSERT_TRUE(h.input(drag_to(from, from + Vec2{10, 0}, from + Vec2{30, 5})));
-    EXPECT_EQ(h.vp().view.pan_offset, (kOffset + Vec2{30, 5}));
+    EXPECT_EQ(h.vp().view().pan_offset, (kOffset + Vec2{30, 5}));
     EXPECT_EQ((*h.model().read()->pathpoint(p.p2))->pos2, (Pos2{10, 0}));  // the point stays
 
     // The release keeps panning; the next drag pans again from where it is.
@@ -380,7 +380,7 @@ TEST(LevelViewportModes, PanningOutlivesItsDragsUntilSpaceIsReleased) {
     const Pos2 again = from + Vec2{30, 5};
     ASSERT_TRUE(h.input(drag_start(again, again + Vec2{0, 10})));
     ASSERT_TRUE(h.input(drag_to(again, again + Vec2{0, 10}, again + Vec2{0, 20})));
-    EXPECT_EQ(h.vp().view.pan_offset, (kOffset + Vec2{30, 25}));
+    EXPECT_EQ(h.vp().view().pan_offset, (kOffset + Vec2{30, 25}));
 
     FrameInput released;
     released.space_released = true;

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "level_viewport_probe.hpp"
 #include "level_viewport_harness.hpp"
 #include "lib_gui/plan/viewport/overlay_state/hover_targets.hpp"
 #include "lib_gui/plan/viewport/overlay_state/route_highlight.hpp"
@@ -130,30 +131,30 @@ TEST(InspectionFrameEnd, AnUnpinnedOverlayLivesWhileThePointerRestsOnItsItemOrLa
     } m;
     const PathPointId target = m.small.id_of(m.target);
     Harness h(std::move(m.small.model), m.small.ground);
-    auto& inspection = h.vp().inspection;
+    auto& inspection = inspection_state(h.vp());
 
     // Sign overlay: kept while the label is engaged or held, or the pointer is on it.
     inspection.active_inspection_overlay = ActiveInspectionOverlay{sign_target(1), false};
-    h.vp().finalize_sign_overlay_frame(inspect_sign(1), true, false);
-    h.vp().finalize_sign_overlay_frame(inspect_sign(1), false, true);
-    h.vp().hovered_sign = inspect_sign(1);
-    h.vp().finalize_sign_overlay_frame(inspect_sign(1), false, false);
-    h.vp().finalize_sign_overlay_frame(inspect_sign(2), false, false);  // another sign's frame
+    h.vp().render_context().finalize_sign_overlay_frame(inspect_sign(1), true, false);
+    h.vp().render_context().finalize_sign_overlay_frame(inspect_sign(1), false, true);
+    hovered_sign(h.vp()) = inspect_sign(1);
+    h.vp().render_context().finalize_sign_overlay_frame(inspect_sign(1), false, false);
+    h.vp().render_context().finalize_sign_overlay_frame(inspect_sign(2), false, false);  // another sign's frame
     EXPECT_TRUE(inspection.active_inspection_overlay);
-    h.vp().hovered_sign.reset();
-    h.vp().finalize_sign_overlay_frame(inspect_sign(1), false, false);
+    hovered_sign(h.vp()).reset();
+    h.vp().render_context().finalize_sign_overlay_frame(inspect_sign(1), false, false);
     EXPECT_FALSE(inspection.active_inspection_overlay);
 
     // Target overlay: kept while the pointer's candidate is the point, or pinned.
     inspection.active_inspection_overlay = ActiveInspectionOverlay{InspectionTarget{InspectionTarget::TargetMessages{target}}, true};
-    h.vp().finalize_target_message_overlay_frame(target, false, false);
+    h.vp().render_context().finalize_target_message_overlay_frame(target, false, false);
     EXPECT_TRUE(inspection.active_inspection_overlay) << "pinned";
     inspection.active_inspection_overlay->pinned = false;
     inspection.inspection_hover_candidate = InspectionTarget{InspectionTarget::TargetMessages{target}};
-    h.vp().finalize_target_message_overlay_frame(target, false, false);
+    h.vp().render_context().finalize_target_message_overlay_frame(target, false, false);
     EXPECT_TRUE(inspection.active_inspection_overlay) << "the pointer rests on it";
     inspection.inspection_hover_candidate.reset();
-    h.vp().finalize_target_message_overlay_frame(target, false, false);
+    h.vp().render_context().finalize_target_message_overlay_frame(target, false, false);
     EXPECT_FALSE(inspection.active_inspection_overlay);
 }
 
@@ -255,10 +256,10 @@ TEST(InspectionTargetOverlay, BuiltOncePerModelRevisionAndPulsesKeepTheLast045Se
     };
     for (const PulseStep& step : steps) {
         SCOPED_TRACE(step.at);
-        h.vp().now = step.at;
+        input_time(h.vp()) = step.at;
         h.vp().pulse_signs_showing_target_messages(target);
         std::vector<double> started;
-        for (const auto& pulse : h.vp().destination_sign_pulses()) {
+        for (const auto& pulse : h.vp().render_context().destination_sign_pulses()) {
             EXPECT_EQ(pulse.sign, m.first);
             started.push_back(pulse.started);
         }
@@ -330,13 +331,13 @@ TEST(InspectionTargetOverlay, FramesGetItBuiltOffTheFrame) {
 
     // An unpinned overlay stays open while it is built, and closes once its build
     // shows it cannot be had (a point of no level).
-    vp.inspection.active_inspection_overlay =
+    inspection_state(vp).active_inspection_overlay =
         ActiveInspectionOverlay{InspectionTarget{InspectionTarget::TargetMessages{PathPointId::new_v4()}}, false};
-    EXPECT_FALSE(vp.active_target_message_overlay_data());
-    EXPECT_TRUE(vp.inspection.active_inspection_overlay.has_value());
+    EXPECT_FALSE(vp.render_context().active_target_message_overlay_data());
+    EXPECT_TRUE(inspection_state(vp).active_inspection_overlay.has_value());
     vp.overlays().wait_for_build();
-    EXPECT_FALSE(vp.active_target_message_overlay_data());
-    EXPECT_FALSE(vp.inspection.active_inspection_overlay.has_value());
+    EXPECT_FALSE(vp.render_context().active_target_message_overlay_data());
+    EXPECT_FALSE(inspection_state(vp).active_inspection_overlay.has_value());
 
     // Built in the frame: at once, nothing left running.
     vp.overlays().set_built_off_frame(false);

@@ -2,6 +2,7 @@
 // group-selection mode, deleting the selection, and selections announced on the bus.
 #include <gtest/gtest.h>
 
+#include "level_viewport_probe.hpp"
 #include "level_viewport_harness.hpp"
 #include "lib_gui/plan/drawable_state.hpp"
 #include "lib_gui/plan/level_items.hpp"
@@ -14,6 +15,15 @@
 namespace level_viewport_selection_test {
 
 namespace {
+
+// The command deleting the viewport's selection.
+template <class TestHarness>
+std::optional<lib_model::commands::model::ModelCmd> group_delete(TestHarness& h) {
+    const auto model = h.model().read();
+    return lib_gui::plan::viewport::build_group_delete_cmd(
+        h.vp().selection(), *model, h.vp().level_key(),
+        lib_model::commands::CommandDescription::plain("history-delete-selection"));
+}
 
 using namespace viewport_testing;
 using lib_gui::plan::DrawableStateMap;
@@ -174,12 +184,12 @@ TEST(LevelViewportSelection, ThePaintersFlagsComeFromTheSelectionAndGroupSelecti
     HitModel m;
     const auto a_id = m.small.id_of(m.a);
     Harness h(std::move(m.small.model), m.small.ground);
-    h.vp().now = 4.0;
+    input_time(h.vp()) = 4.0;
     h.vp().set_pp_selected(m.a, true);
-    const auto props = h.vp().drawable_props(EntityId::path_point(a_id));
+    const auto props = h.vp().render_context().drawable_props(EntityId::path_point(a_id));
     EXPECT_TRUE(props.selected);
     EXPECT_EQ(props.selected_changed_at, 4.0);
-    EXPECT_FALSE(h.vp().drawable_props(EntityId::path_point(m.small.id_of(m.b))).selected);
+    EXPECT_FALSE(h.vp().render_context().drawable_props(EntityId::path_point(m.small.id_of(m.b))).selected);
     h.vp().update_group_selection_mode(h.ctx());
     EXPECT_FALSE(h.mode());  // one item
 
@@ -211,7 +221,8 @@ TEST(LevelViewportSelection, AGraphSlotTakenByALaterItemIsNotSelected) {
     ASSERT_EQ(added, m.a);
     EXPECT_TRUE(h.vp().selection().contains(EntityId::path_point(a_id)));  // kept until cleared
     EXPECT_TRUE(h.selected_points().empty());
-    EXPECT_TRUE(h.vp().resolved_selection(*h.model().read()).points.empty());
+    EXPECT_TRUE(lib_gui::plan::viewport::resolve_selection(h.vp().selection(), *h.model().read(), h.vp().level_key())
+                    .points.empty());
     EXPECT_FALSE(h.vp().selection_hit_test(Harness::screen({40, 40}), kRadius));
     // An empty slot selects nothing.
     (void)h.model().write()->remove_pathpoint(added);
@@ -246,8 +257,7 @@ TEST(LevelViewportDelete, ADeletedPointTakesItsSegmentsAndSignsAlong) {
     h.vp().set_ps_selected(m.qr, true);
     h.vp().select_sign(m.at_p);
     h.vp().select_sign(m.at_q);
-    const auto items = items_of(h.vp().build_group_delete_cmd(
-        lib_model::commands::CommandDescription::plain("history-delete-selection")));
+    const auto items = items_of(group_delete(h));
     // Points, then segments, then signs; the point's own segment and sign go with it.
     ASSERT_EQ(items.size(), 3u);
     const auto* point = items[0].get_if<PathPointCmd>();
@@ -309,7 +319,7 @@ TEST(LevelViewportDelete, SelectionsOfItemsGoneOrReplacedAreSkipped) {
         (void)model->add_pathsegment(reused, *model->pathpoint_index_by_id(*other));
     }
     ASSERT_EQ(reused, m.r);
-    EXPECT_FALSE(h.vp().build_group_delete_cmd(lib_model::commands::CommandDescription::plain("history-delete-selection")));
+    EXPECT_FALSE(group_delete(h));
 }
 
 TEST(LevelViewportMessages, SignSelectionsFromOtherViews) {
@@ -369,8 +379,8 @@ TEST(LevelViewportMessages, DrawingAndUnitMessagesOfThisLevel) {
     ASSERT_TRUE(h.model().write()->set_length_unit(lib_model::units::LengthUnit::Millimeter));
     h.deliver(Msg{Msg::ModelLengthUnitChanged{lib_model::units::LengthUnit::Millimeter}});
     h.vp().run_frame(h.ctx(), Rect{{0, 0}, {800, 600}}, {}, FrameInput{});
-    EXPECT_FLOAT_EQ(h.vp().view.s(), kScale / 1000.0f);
-    EXPECT_EQ(h.vp().length_unit, lib_model::units::LengthUnit::Millimeter);
+    EXPECT_FLOAT_EQ(h.vp().view().s(), kScale / 1000.0f);
+    EXPECT_EQ(length_unit(h.vp()), lib_model::units::LengthUnit::Millimeter);
 }
 
 }  // namespace

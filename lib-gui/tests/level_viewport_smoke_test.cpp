@@ -122,18 +122,18 @@ TEST(XvfbSmoke, ALevelViewportIsPannedZoomedAndEdited) {
         };
 
         frame({{400, 300}});  // the first frame fits the level
-        const float fitted = vp.view.s();
+        const float fitted = vp.view().s();
         EXPECT_GT(fitted, 1.0f);
 
         // The wheel pans; Command and the wheel zoom at the pointer.
-        const Vec2 before_pan = vp.view.pan_offset;
+        const Vec2 before_pan = vp.view().pan_offset;
         frame({{400, 300}, false, false, -1.0f});
-        EXPECT_EQ(vp.view.pan_offset, (before_pan + Vec2{0, -50}));
+        EXPECT_EQ(vp.view().pan_offset, (before_pan + Vec2{0, -50}));
         frame({{400, 300}, false, true, 1.0f});
-        EXPECT_FLOAT_EQ(vp.view.s(), fitted * 1.05f);
+        EXPECT_FLOAT_EQ(vp.view().s(), fitted * 1.05f);
 
         // Drag the first point 30 points right: live in the model, one command at release.
-        const Pos2 start = vp.model_to_screen_pos({2, 2});
+        const Pos2 start = vp.view().model_to_screen({2, 2});
         frame({start});
         frame({start, true});
         for (int step = 1; step <= 6; ++step) frame({start + Vec2{5.0f * step, 0}, true});
@@ -143,7 +143,7 @@ TEST(XvfbSmoke, ALevelViewportIsPannedZoomedAndEdited) {
         frame({start + Vec2{30, 0}, false});
 
         // Click the sign: it is selected.
-        const Pos2 at_sign = vp.model_to_screen_pos({11, 7});
+        const Pos2 at_sign = vp.view().model_to_screen({11, 7});
         frame({at_sign});
         frame({at_sign, true});
         frame({at_sign, false});

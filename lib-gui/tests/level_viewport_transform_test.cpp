@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "level_viewport_harness.hpp"
+#include "lib_gui/plan/viewport/drawing/calibration_view.hpp"
 #include "lib_gui/plan/viewport/view_transform.hpp"
 #include "lib_gui/toolkit/i18n/i18n.hpp"
 #include "lib_gui/toolkit/response.hpp"
@@ -140,28 +141,28 @@ TEST(LevelViewportConstruction, StartsIdleAndTheFirstFrameFitsEvenWithoutAutoFit
     LevelViewport* vp = handle.get();
     EXPECT_FALSE(vp->ui_mode());
     EXPECT_TRUE(vp->selection().empty());
-    EXPECT_EQ(vp->view.scale, (Vec2{1.0f, -1.0f}));
-    EXPECT_EQ(vp->view.pan_offset, (Vec2{0.0f, 0.0f}));
-    EXPECT_TRUE(vp->needs_initial_fit);
-    EXPECT_NE(vp->ui_mode_id, lib_gui::Id{});
+    EXPECT_EQ(vp->view().scale, (Vec2{1.0f, -1.0f}));
+    EXPECT_EQ(vp->view().pan_offset, (Vec2{0.0f, 0.0f}));
+    EXPECT_TRUE(vp->needs_initial_fit());
+    EXPECT_NE(vp->ui_mode_id(), lib_gui::Id{});
 
     const Rect canvas{{0, 0}, {800, 600}};
     vp->run_frame(gui.ctx(), canvas, {}, FrameInput{});
-    EXPECT_FALSE(vp->needs_initial_fit);
+    EXPECT_FALSE(vp->needs_initial_fit());
     // The level's bounding rectangle (the origin, its point and its rectangle) is centred.
     const Rect bounds = model.read()->bounding_rect(small.ground);
-    const Pos2 centre = vp->model_to_screen_pos(bounds.center());
+    const Pos2 centre = vp->view().model_to_screen(bounds.center());
     EXPECT_FLOAT_EQ(centre.x, 400.0f);
     EXPECT_FLOAT_EQ(centre.y, 300.0f);
-    const Vec2 fitted = vp->view.scale;
+    const Vec2 fitted = vp->view().scale;
 
     // Later frames fit only with "Auto fit".
-    vp->view.scale = {3.0f, -3.0f};
+    vp->set_view(lib_gui::plan::viewport::ViewTransform{{3.0f, -3.0f}, vp->view().pan_offset});
     vp->run_frame(gui.ctx(), canvas, {}, FrameInput{});
-    EXPECT_EQ(vp->view.scale, (Vec2{3.0f, -3.0f}));
+    EXPECT_EQ(vp->view().scale, (Vec2{3.0f, -3.0f}));
     settings.write()->project.fit_to_screen = true;
     vp->run_frame(gui.ctx(), canvas, {}, FrameInput{});
-    EXPECT_EQ(vp->view.scale, fitted);
+    EXPECT_EQ(vp->view().scale, fitted);
 }
 
 TEST(LevelViewportConstruction, TheTabTitleIsTheLevelsCaptionUntilTheLevelGoes) {
@@ -194,7 +195,7 @@ TEST(LevelViewportInput, ZoomAppliesOnlyWithThePointerOverTheCanvas) {
     FrameInput in = hover_at({200, 100});
     in.zoom_factor = 1.3f;
     h.vp().handle_zoom(in, canvas);
-    EXPECT_FLOAT_EQ(h.vp().view.s(), kScale * 1.05f);
+    EXPECT_FLOAT_EQ(h.vp().view().s(), kScale * 1.05f);
 
     FrameInput outside = hover_at({500, 100});
     outside.zoom_factor = 1.3f;
@@ -203,7 +204,7 @@ TEST(LevelViewportInput, ZoomAppliesOnlyWithThePointerOverTheCanvas) {
     not_hovered.pointer = Pos2{200, 100};
     not_hovered.zoom_factor = 1.3f;
     h.vp().handle_zoom(not_hovered, canvas);
-    EXPECT_FLOAT_EQ(h.vp().view.s(), kScale * 1.05f);
+    EXPECT_FLOAT_EQ(h.vp().view().s(), kScale * 1.05f);
 }
 
 TEST(LevelViewportInput, ScrollingPansOnlyWhileIdleAndOverTheCanvas) {
@@ -212,14 +213,14 @@ TEST(LevelViewportInput, ScrollingPansOnlyWhileIdleAndOverTheCanvas) {
     FrameInput in = hover_at({200, 100});
     in.scroll_translation = {0.0f, 50.0f};
     h.vp().handle_gesture_pan(in);
-    EXPECT_EQ(h.vp().view.pan_offset, (kOffset + Vec2{0.0f, 50.0f}));
+    EXPECT_EQ(h.vp().view().pan_offset, (kOffset + Vec2{0.0f, 50.0f}));
 
     FrameInput away;
     away.scroll_translation = {0.0f, 50.0f};
     h.vp().handle_gesture_pan(away);
     h.vp().set_ui_mode(h.ctx(), UiMode{UiMode::RectangleSelection{}});
     h.vp().handle_gesture_pan(in);
-    EXPECT_EQ(h.vp().view.pan_offset, (kOffset + Vec2{0.0f, 50.0f}));
+    EXPECT_EQ(h.vp().view().pan_offset, (kOffset + Vec2{0.0f, 50.0f}));
 }
 
 TEST(LevelViewportInput, SpacePansOnlyWhenHoveredAndItsReleaseEndsPanningAnywhere) {
@@ -238,7 +239,7 @@ TEST(LevelViewportInput, SpacePansOnlyWhenHoveredAndItsReleaseEndsPanningAnywher
 
     // A drag while panning moves the view by the pointer's movement.
     ASSERT_TRUE(h.input(drag_to({150, 150}, {150, 150}, {170, 140})));
-    EXPECT_EQ(h.vp().view.pan_offset, (kOffset + Vec2{20.0f, -10.0f}));
+    EXPECT_EQ(h.vp().view().pan_offset, (kOffset + Vec2{20.0f, -10.0f}));
 
     FrameInput released;
     released.space_released = true;
@@ -259,7 +260,7 @@ TEST(LevelViewportFrameInput, WheelZoomPanAndDragsComeFromTheToolkit) {
     std::optional<FrameInput> seen;
     const auto draw = [&] {
         const ImVec2 available = ImGui::GetContentRegionAvail();
-        const auto canvas = lib_gui::allocate_exact_size(h.ctx(), h.vp().ui_mode_id.with("canvas"),
+        const auto canvas = lib_gui::allocate_exact_size(h.ctx(), h.vp().ui_mode_id().with("canvas"),
                                                          Vec2{available.x, available.y}, lib_gui::Sense::click_and_drag());
         seen = lib_gui::plan::viewport::read_frame_input(h.ctx(), canvas);
         h.vp().run_frame(h.ctx(), canvas.rect, canvas, *seen);
@@ -270,17 +271,17 @@ TEST(LevelViewportFrameInput, WheelZoomPanAndDragsComeFromTheToolkit) {
     wheel.modifiers = Modifiers::command();
     gui.window_frame(draw, wheel);
     EXPECT_GT(seen->zoom_factor, 1.0f);
-    EXPECT_FLOAT_EQ(h.vp().view.s(), kScale * 1.05f);
+    EXPECT_FLOAT_EQ(h.vp().view().s(), kScale * 1.05f);
 
-    const Vec2 before = h.vp().view.pan_offset;
+    const Vec2 before = h.vp().view().pan_offset;
     lib_gui::testing::Input scroll(ImVec2(400, 300));
     scroll.wheel = -1.0f;
     gui.window_frame(draw, scroll);
     EXPECT_EQ(seen->zoom_factor, 1.0f);
-    EXPECT_EQ(h.vp().view.pan_offset, (before + Vec2{0, -lib_gui::plan::viewport::kWheelStepPoints}));
+    EXPECT_EQ(h.vp().view().pan_offset, (before + Vec2{0, -lib_gui::plan::viewport::kWheelStepPoints}));
 
     // A press on the point, a move past the toolkit's drag threshold, a release.
-    const Pos2 at = h.vp().model_to_screen_pos({2, 2});
+    const Pos2 at = h.vp().view().model_to_screen({2, 2});
     gui.window_frame(draw, lib_gui::testing::Input(ImVec2(at.x, at.y), true));
     EXPECT_FALSE(seen->drag_started);
     EXPECT_TRUE(seen->button_down_on);
@@ -293,7 +294,7 @@ TEST(LevelViewportFrameInput, WheelZoomPanAndDragsComeFromTheToolkit) {
     EXPECT_TRUE(seen->drag_stopped);
     EXPECT_FALSE(h.mode());
     const Pos2 moved = (*h.model().read()->pathpoint(point))->pos2;
-    EXPECT_NEAR(moved.x, 2.0f + 30.0f / h.vp().view.s(), 1e-4f);
+    EXPECT_NEAR(moved.x, 2.0f + 30.0f / h.vp().view().s(), 1e-4f);
     EXPECT_EQ(of_kind<Msg::ExecutePathPointCommand>(h.sent()).size(), 1u);
 
     // A click without movement.
@@ -313,9 +314,9 @@ TEST(LevelViewportPopover, TheLengthFieldFloatsAQuarterOfTheWayAlongItsLine) {
     float value = 12.5f;
     lib_gui::Response field;
     const auto draw = [&] {
-        field = h.vp().paint_line_dimension_popover(h.ctx(), lib_gui::Id::from_text("calibration-width"),
-                                                    lib_gui::GuiColor::from_rgb(100, 40, 200), value,
-                                                    lib_model::units::LengthUnit::Meter, {100, 100}, {500, 100});
+        field = lib_gui::plan::viewport::paint_line_dimension_popover(
+            h.ctx(), lib_gui::Id::from_text("calibration-width"), lib_gui::GuiColor::from_rgb(100, 40, 200), value,
+            lib_model::units::LengthUnit::Meter, {100, 100}, {500, 100});
     };
     h.gui().window_frame(draw);
     h.gui().window_frame(draw);  // placed once its size is known

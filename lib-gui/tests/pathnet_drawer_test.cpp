@@ -1,5 +1,6 @@
 // The plan painter's passes on a recording sink: order and layering, pulse rings, a
 // sign whose type is gone, damaged positions, the tool preview on top.
+#include "level_viewport_probe.hpp"
 #include "lib_gui/plan/painter/pathnet_drawer.hpp"
 
 #include <gtest/gtest.h>
@@ -63,7 +64,7 @@ bool is_line_between(const Shape& s, Pos2 from, Pos2 to, float width) {
 
 std::vector<Shape> paint(Harness& h, double now) {
     RecordingShapeSink sink;
-    PathnetDrawer(&h.ctx(), sink, h.vp(), kBase, now).draw();
+    PathnetDrawer(&h.ctx(), sink, h.vp().render_context(), kBase, now).draw();
     return sink.shapes;
 }
 
@@ -121,7 +122,7 @@ TEST(PathnetDrawer, SelectionRingOfASignFadesWithinAThirdOfASecond) {
         Plan plan;
         const auto sign = plan.sign;
         Harness h(std::move(plan.small.model), plan.small.ground);
-        h.vp().now = 10.0;
+        input_time(h.vp()) = 10.0;
         h.vp().select_sign(sign);
         const auto shapes = paint(h, 10.0 + c.age);
         const Pos2 at = Harness::screen({2, 5});
@@ -177,12 +178,12 @@ TEST(PathnetDrawer, SignPulsesAskForTheNextFrame) {
     const auto sign = plan.sign;
     Harness h(std::move(plan.small.model), plan.small.ground);
     RecordingShapeSink sink;
-    PathnetDrawer quiet(&h.ctx(), sink, h.vp(), kBase, 1.0);
+    PathnetDrawer quiet(&h.ctx(), sink, h.vp().render_context(), kBase, 1.0);
     quiet.draw();
     EXPECT_FALSE(quiet.wants_repaint());
-    h.vp().now = 1.0;
+    input_time(h.vp()) = 1.0;
     h.vp().select_sign(sign);
-    PathnetDrawer ringing(&h.ctx(), sink, h.vp(), kBase, 1.1);
+    PathnetDrawer ringing(&h.ctx(), sink, h.vp().render_context(), kBase, 1.1);
     ringing.draw();
     EXPECT_TRUE(ringing.wants_repaint());
 }
@@ -211,7 +212,8 @@ TEST(PathnetDrawer, TheInspectedSignGetsItsLabelInsteadOfItsCode) {
     // Open: the label with the code and the pinning hint, above the plan; the sign's
     // own code label is left out. The pointer is neither on the sign nor on the label,
     // so the frame's end closes the overlay.
-    h.vp().inspection.active_inspection_overlay = ActiveInspectionOverlay{InspectionTarget{InspectionTarget::Sign{sign}}};
+    inspection_state(h.vp()).active_inspection_overlay =
+        ActiveInspectionOverlay{InspectionTarget{InspectionTarget::Sign{sign}}};
     const auto shapes = paint(h, 2.0);
     ASSERT_TRUE(paints_text(shapes, "Ctrl+Alt+Click to pin"));
     EXPECT_EQ(std::ranges::count_if(shapes,
@@ -220,18 +222,19 @@ TEST(PathnetDrawer, TheInspectedSignGetsItsLabelInsteadOfItsCode) {
                                         return t != nullptr && t->text == code;
                                     }),
               1);
-    EXPECT_FALSE(h.vp().inspection.active_inspection_overlay.has_value());
+    EXPECT_FALSE(inspection_state(h.vp()).active_inspection_overlay.has_value());
 
     // While the pointer rests on the sign the overlay stays.
-    h.vp().inspection.active_inspection_overlay = ActiveInspectionOverlay{InspectionTarget{InspectionTarget::Sign{sign}}};
-    h.vp().hovered_sign = sign;
+    inspection_state(h.vp()).active_inspection_overlay =
+        ActiveInspectionOverlay{InspectionTarget{InspectionTarget::Sign{sign}}};
+    hovered_sign(h.vp()) = sign;
     (void)paint(h, 3.0);
-    EXPECT_TRUE(h.vp().inspection.active_inspection_overlay.has_value());
+    EXPECT_TRUE(inspection_state(h.vp()).active_inspection_overlay.has_value());
 
     // A label holding the pointer keeps it too.
-    h.vp().hovered_sign.reset();
+    hovered_sign(h.vp()).reset();
     RecordingShapeSink sink;
-    PathnetDrawer drawer(&h.ctx(), sink, h.vp(), kBase, 4.0);
+    PathnetDrawer drawer(&h.ctx(), sink, h.vp().render_context(), kBase, 4.0);
     // The label's body: the last outlined rectangle (pass 6 paints after every other).
     const auto label = std::find_if(shapes.rbegin(), shapes.rend(), [](const Shape& s) {
         const auto* r = std::get_if<lib_gui::RectShape>(&s);
@@ -240,7 +243,7 @@ TEST(PathnetDrawer, TheInspectedSignGetsItsLabelInsteadOfItsCode) {
     ASSERT_NE(label, shapes.rend());
     drawer.set_pointer(std::get<lib_gui::RectShape>(*label).rect.center(), false);
     drawer.draw();
-    EXPECT_TRUE(h.vp().inspection.active_inspection_overlay.has_value());
+    EXPECT_TRUE(inspection_state(h.vp()).active_inspection_overlay.has_value());
 }
 
 // A decision point whose direction sign leads to a bound target point: its message
@@ -271,7 +274,8 @@ TEST(PathnetDrawer, AHoveredRowsRouteGoesUnderTheInspectionLabel) {
     RoutedSign plan;
     const auto sign = plan.sign;
     Harness h(std::move(plan.model), plan.ground);
-    h.vp().inspection.active_inspection_overlay = ActiveInspectionOverlay{InspectionTarget{InspectionTarget::Sign{sign}}};
+    inspection_state(h.vp()).active_inspection_overlay =
+        ActiveInspectionOverlay{InspectionTarget{InspectionTarget::Sign{sign}}};
     const auto first = paint(h, 1.0);
     const auto north = std::find_if(first.begin(), first.end(), [](const Shape& s) {
         const auto* t = std::get_if<lib_gui::TextShape>(&s);
@@ -284,11 +288,12 @@ TEST(PathnetDrawer, AHoveredRowsRouteGoesUnderTheInspectionLabel) {
     const lib_gui::GuiColor body = h.ctx().visuals().window_fill;
     int halo_last = -1;
     int body_last = -1;
-    h.vp().inspection.active_inspection_overlay = ActiveInspectionOverlay{InspectionTarget{InspectionTarget::Sign{sign}}};
+    inspection_state(h.vp()).active_inspection_overlay =
+        ActiveInspectionOverlay{InspectionTarget{InspectionTarget::Sign{sign}}};
     h.gui().window_frame([&] {
         ImDrawList* list = ImGui::GetWindowDrawList();
         lib_gui::plan::painter::ToolkitShapeSink sink(h.ctx(), list);
-        PathnetDrawer drawer(&h.ctx(), sink, h.vp(), kBase, 2.0, h.ctx().visuals());
+        PathnetDrawer drawer(&h.ctx(), sink, h.vp().render_context(), kBase, 2.0, h.ctx().visuals());
         drawer.set_pointer(on_row, false);
         drawer.draw();
         halo_last = last_vertex_in(*list, halo);

@@ -68,7 +68,7 @@ TEST(PlanClipboardSmoke, APasteAndADestinationDragOnTheScreen) {
     const LevelKey ground = small.ground;
     PlanViews views(std::move(small.model), {ground});
     auto& viewport = views.viewport(0);
-    viewport.needs_initial_fit = true;
+    viewport.set_needs_initial_fit(true);
 
     Rect canvas;
     const auto plan_frame = [&](const std::function<void()>& after) {
@@ -112,7 +112,7 @@ TEST(PlanClipboardSmoke, APasteAndADestinationDragOnTheScreen) {
     double time = 10.0;
     const auto drag_frame = [&](bool released) {
         return plan_frame([&] {
-            viewport.destination_drag_active = true;
+            viewport.destination_drop().set_drag_active(true);
             time += 0.1;
             if (auto card = drag.step(DragPointerInput{over_plan, false, released, time}, views.views())) {
                 lib_gui::plan::destination_drag::paint_drag_card(gl.ctx(), *card, {});

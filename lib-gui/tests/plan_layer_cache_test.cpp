@@ -33,9 +33,13 @@ using lib_geometry::Pos2;
 using lib_gui::plan::EntityId;
 using lib_gui::plan::painter::PathnetPlanPainter;
 using lib_gui::plan::viewport::LevelViewport;
+using lib_gui::plan::viewport::ViewTransform;
 using lib_model::path::PathPointKind;
 using lib_model::sign::sign_type::FaceConfiguration;
 using lib_model::sign::sign_type::SignCategory;
+
+// The drawable states the viewport's painter reads, as the painter sets them.
+lib_gui::plan::DrawableStateMap& states(LevelViewport& v) { return v.render_context().drawable_states_mut(); }
 
 // One vertex of a triangle as the draw list holds it, with its draw command's texture.
 struct DrawnVertex {
@@ -139,6 +143,15 @@ protected:
         change(kept_view);
         change(fresh_view);
     }
+    // Both views' transforms the same way.
+    template <class F>
+    void both_views(F&& change) {
+        both([&](LevelViewport& v) {
+            ViewTransform view = v.view();
+            change(view);
+            v.set_view(view);
+        });
+    }
 
     lib_model::PathPointId point_id(std::size_t i) { return (*model.read()->pathpoint(plan.points[i]))->id; }
 
@@ -149,8 +162,8 @@ protected:
         std::size_t replayed = 0;
         gui.window_frame([&] {
             const float r = kept_view.current_base_shape_size();
-            const auto a = triangles_of([&] { kept.draw(gui.ctx(), r, canvas, kept_view); }, moved);
-            const auto b = triangles_of([&] { fresh.draw(gui.ctx(), r, canvas, fresh_view); }, moved);
+            const auto a = triangles_of([&] { kept.draw(gui.ctx(), r, canvas, kept_view.render_context()); }, moved);
+            const auto b = triangles_of([&] { fresh.draw(gui.ctx(), r, canvas, fresh_view.render_context()); }, moved);
             EXPECT_FALSE(a.empty()) << what;
             if (moved) {
                 EXPECT_TRUE(near(a, b, 1.0e-3f)) << what << ": " << a.size() << " against " << b.size() << " corners";
@@ -164,9 +177,9 @@ protected:
 
     // Both views on the plan, drawn until the kept painter copies: gives what it copied.
     std::size_t settled() {
-        both([](LevelViewport& v) {
-            (void)v.view.set_scale(14.0f);
-            v.view.pan_offset = {60.0f, 520.0f};
+        both_views([](ViewTransform& t) {
+            (void)t.set_scale(14.0f);
+            t.pan_offset = {60.0f, 520.0f};
         });
         (void)frame("first");
         (void)frame("second");  // the plan font is built after the first
@@ -175,9 +188,9 @@ protected:
 };
 
 TEST_F(PlanLayerCacheTest, KeptItemsDrawTheSameTrianglesAsItemsDrawnAfresh) {
-    both([](LevelViewport& v) {
-        (void)v.view.set_scale(14.0f);
-        v.view.pan_offset = {60.0f, 520.0f};
+    both_views([](ViewTransform& t) {
+        (void)t.set_scale(14.0f);
+        t.pan_offset = {60.0f, 520.0f};
     });
     EXPECT_EQ(frame("first frame"), 0u);
     (void)frame("second frame");  // the plan font is built after the first
@@ -186,8 +199,8 @@ TEST_F(PlanLayerCacheTest, KeptItemsDrawTheSameTrianglesAsItemsDrawnAfresh) {
     // Hover a point and a sign: only they are drawn again.
     const EntityId hovered_point = EntityId::path_point(point_id(7));
     both([&](LevelViewport& v) {
-        v.drawable_states_mut().set_hovered(hovered_point, true, 0.0);
-        v.drawable_states_mut().set_hovered(EntityId::sign(plan.signs[1]), true, 0.0);
+        states(v).set_hovered(hovered_point, true, 0.0);
+        states(v).set_hovered(EntityId::sign(plan.signs[1]), true, 0.0);
     });
     (void)frame("hover");
     EXPECT_EQ(kept.drawn_items(), 2u);
@@ -200,16 +213,16 @@ TEST_F(PlanLayerCacheTest, KeptItemsDrawTheSameTrianglesAsItemsDrawnAfresh) {
         const double now = ImGui::GetCurrentContext() ? ImGui::GetTime() : 0.0;
         v.select_sign(plan.signs[2]);
         v.set_pp_selected(plan.points[3], true);
-        v.drawable_states_mut().set_dragged(EntityId::path_point(point_id(4)), true, now);
-        v.drawable_states_mut().set_hovered(hovered_point, false, now);
+        states(v).set_dragged(EntityId::path_point(point_id(4)), true, now);
+        states(v).set_hovered(hovered_point, false, now);
     });
     for (int i = 0; i < 3; ++i) (void)frame("selection");
 
     // A pan moves every kept item (tested below); a zoom draws every item again.
-    both([](LevelViewport& v) { v.view.pan_offset = {75.5f, 500.25f}; });
+    both_views([](ViewTransform& t) { t.pan_offset = {75.5f, 500.25f}; });
     (void)frame("pan", true);
     (void)frame("panned", true);
-    both([](LevelViewport& v) { (void)v.view.set_scale(9.0f); });
+    both_views([](ViewTransform& t) { (void)t.set_scale(9.0f); });
     (void)frame("zoom");
     (void)frame("zoomed");
 
@@ -245,9 +258,9 @@ TEST_F(PlanLayerCacheTest, KeptItemsDrawTheSameTrianglesAsItemsDrawnAfresh) {
 // items pushed wholly out of the clip rectangle are left out, and come back as drawing
 // afresh gives them.
 TEST_F(PlanLayerCacheTest, APanMovesTheKeptItemsAsDrawingAfreshPlacesThem) {
-    both([](LevelViewport& v) {
-        (void)v.view.set_scale(14.0f);
-        v.view.pan_offset = {60.0f, 520.0f};
+    both_views([](ViewTransform& t) {
+        (void)t.set_scale(14.0f);
+        t.pan_offset = {60.0f, 520.0f};
     });
     (void)frame("first");
     (void)frame("second");
@@ -255,7 +268,7 @@ TEST_F(PlanLayerCacheTest, APanMovesTheKeptItemsAsDrawingAfreshPlacesThem) {
     ASSERT_GT(items, 40u);
     const lib_geometry::Vec2 pans[] = {{15.3f, -7.7f}, {0.45f, 0.55f}, {120.25f, 33.125f}, {3.0f, 2.0f}};
     for (const auto& pan : pans) {
-        both([&](LevelViewport& v) { v.view.pan_offset += pan; });
+        both_views([&](ViewTransform& t) { t.pan_offset += pan; });
         EXPECT_EQ(frame("pan", true), items);
         EXPECT_EQ(kept.moved_items(), items);
         EXPECT_EQ(kept.drawn_items(), 0u);
@@ -263,35 +276,35 @@ TEST_F(PlanLayerCacheTest, APanMovesTheKeptItemsAsDrawingAfreshPlacesThem) {
     // Most of the plan pushed beyond the left edge: what lies wholly outside is left
     // out, what the edge cuts is moved whole, its texts with every glyph; all of it
     // comes back moved.
-    both([](LevelViewport& v) { v.view.pan_offset.x -= 300.0f; });
+    both_views([](ViewTransform& t) { t.pan_offset.x -= 300.0f; });
     (void)frame("pushed out", true);
     EXPECT_GT(kept.culled_items(), 0u);
     EXPECT_GT(kept.moved_items(), kept.culled_items());
     EXPECT_EQ(kept.drawn_items(), 0u);
     (void)frame("still out", true);
-    both([](LevelViewport& v) { v.view.pan_offset.x += 300.0f; });
+    both_views([](ViewTransform& t) { t.pan_offset.x += 300.0f; });
     (void)frame("back", true);
     EXPECT_EQ(kept.drawn_items(), 0u);
     (void)frame("back, kept", true);
     EXPECT_EQ(kept.drawn_items(), 0u);
     // A hovered point among moved items is drawn again, the others keep moving.
     both([&](LevelViewport& v) {
-        v.drawable_states_mut().set_hovered(EntityId::path_point(point_id(7)), true, 0.0);
-        v.view.pan_offset += lib_geometry::Vec2{2.5f, -1.25f};
+        states(v).set_hovered(EntityId::path_point(point_id(7)), true, 0.0);
     });
+    both_views([](ViewTransform& t) { t.pan_offset += lib_geometry::Vec2{2.5f, -1.25f}; });
     (void)frame("hover while panning", true);
     EXPECT_EQ(kept.drawn_items(), 1u);
 }
 
 // A sign's anchor is stored in every frame, copied or drawn.
 TEST_F(PlanLayerCacheTest, CopiedSignsKeepTheirAnchors) {
-    both([](LevelViewport& v) {
-        (void)v.view.set_scale(14.0f);
-        v.view.pan_offset = {60.0f, 520.0f};
+    both_views([](ViewTransform& t) {
+        (void)t.set_scale(14.0f);
+        t.pan_offset = {60.0f, 520.0f};
     });
     (void)frame("first");
     (void)frame("second");
-    for (const auto& sign : plan.signs) kept_view.drawable_states_mut().set_drag_pos(EntityId::sign(sign), std::nullopt);
+    for (const auto& sign : plan.signs) states(kept_view).set_drag_pos(EntityId::sign(sign), std::nullopt);
     EXPECT_GT(frame("copied"), 0u);
     for (const auto& sign : plan.signs) {
         EXPECT_EQ(kept_view.drawable_states().get(EntityId::sign(sign)).drag_pos,
@@ -375,26 +388,26 @@ TEST_F(PlanLayerCacheTest, KeptItemsFollowTheChangesOfTheirDrawableStates) {
     };
     const Change changes[] = {
         {"one point hovered",
-         [&](LevelViewport& v) { v.drawable_states_mut().set_hovered(EntityId::path_point(point_id(8)), true, 0.0); },
+         [&](LevelViewport& v) { states(v).set_hovered(EntityId::path_point(point_id(8)), true, 0.0); },
          1},
         // More changes than are looked for one by one: the layer is read afresh.
         {"every point hovered",
          [&](LevelViewport& v) {
              for (std::size_t i = 0; i < plan.points.size(); ++i) {
                  for (const bool hovered : {true, false, true}) {
-                     v.drawable_states_mut().set_hovered(EntityId::path_point(point_id(i)), hovered, 0.0);
+                     states(v).set_hovered(EntityId::path_point(point_id(i)), hovered, 0.0);
                  }
              }
          },
          plan.points.size() - 1},
         {"a sign hovered",
-         [&](LevelViewport& v) { v.drawable_states_mut().set_hovered(EntityId::sign(plan.signs[0]), true, 0.0); }, 1},
+         [&](LevelViewport& v) { states(v).set_hovered(EntityId::sign(plan.signs[0]), true, 0.0); }, 1},
         {"hover gone",
          [&](LevelViewport& v) {
              for (std::size_t i = 0; i < plan.points.size(); ++i) {
-                 v.drawable_states_mut().set_hovered(EntityId::path_point(point_id(i)), false, 0.0);
+                 states(v).set_hovered(EntityId::path_point(point_id(i)), false, 0.0);
              }
-             v.drawable_states_mut().set_hovered(EntityId::sign(plan.signs[0]), false, 0.0);
+             states(v).set_hovered(EntityId::sign(plan.signs[0]), false, 0.0);
          },
          plan.points.size() + 1},
         // Selected or dragged points wait in the top layer; back in theirs they are
@@ -403,7 +416,7 @@ TEST_F(PlanLayerCacheTest, KeptItemsFollowTheChangesOfTheirDrawableStates) {
          [&](LevelViewport& v) {
              v.set_pp_selected(plan.points[3], true);
              v.set_pp_selected(plan.points[4], true);
-             v.drawable_states_mut().set_dragged(EntityId::path_point(point_id(9)), true, 0.0);
+             states(v).set_dragged(EntityId::path_point(point_id(9)), true, 0.0);
          },
          0},
         {"selection and drag cleared", [&](LevelViewport& v) { v.clear_all_selection(false); }, 0},

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "level_viewport_probe.hpp"
 #include "lib_gui/plan/painter/point_shapes.hpp"
 #include "lib_gui/plan/viewport/level_viewport.hpp"
 #include "lib_gui/testing/gl_window.hpp"
@@ -104,7 +105,7 @@ TEST(XvfbSmoke, ThePlanPainterDrawsEveryKindOfItem) {
     }
     lib_model::messenger::MsgDispatcher dispatcher;
     LevelViewport vp(small.ground, model, settings, dispatcher);
-    vp.now = -10.0;
+    input_time(vp) = -10.0;
     vp.select_sign(signs[1]);
     vp.set_pp_selected(selected_point, true);
 
@@ -134,12 +135,12 @@ TEST(XvfbSmoke, ThePlanPainterDrawsEveryKindOfItem) {
         // A sign's anchor was stored by the painter, where its panel is drawn.
         const auto anchor = vp.drawable_states().get(EntityId::sign(signs[0])).drag_pos;
         ASSERT_TRUE(anchor.has_value());
-        EXPECT_EQ(*anchor, vp.model_to_screen_pos({4, 2}));
+        EXPECT_EQ(*anchor, vp.view().model_to_screen({4, 2}));
         const auto at = [&](Pos2 p) { return pixels.at(p.x, p.y); };
         // The single-sided sign's panel in the Direction colour, a supportive point in color_pp.
         const auto sign_type_color = model.read()->sign_types.get(small.single)->color;
         EXPECT_EQ(at(*anchor), (std::array<unsigned char, 3>{sign_type_color.r(), sign_type_color.g(), sign_type_color.b()}));
-        const Pos2 supportive = vp.model_to_screen_pos({10, 4});
+        const Pos2 supportive = vp.view().model_to_screen({10, 4});
         EXPECT_EQ(at(supportive), (std::array<unsigned char, 3>{120, 220, 140}));
     }
     lib_gui::testing::keep_shot(pixels, "plan_painter");
@@ -206,21 +207,22 @@ TEST(XvfbSmoke, ThePlanPainterDrawsTheInspectionLabels) {
         return gl.pixels();
     };
     const auto sign_shot = frames([&] {
-        vp.inspection.active_inspection_overlay = ActiveInspectionOverlay{InspectionTarget{InspectionTarget::Sign{first}}};
+        inspection_state(vp).active_inspection_overlay =
+            ActiveInspectionOverlay{InspectionTarget{InspectionTarget::Sign{first}}};
     });
     // The label's body lies beyond the sign's label offset: the window fill, not the
     // plan's background, somewhere in the frame besides the plan items.
     EXPECT_NE(sign_shot.rgb, std::vector<unsigned char>(sign_shot.rgb.size(), 0));
 
-    vp.inspection.active_inspection_overlay.reset();
+    inspection_state(vp).active_inspection_overlay.reset();
     vp.set_pp_selected(lifts, true);
     const auto target_shot = frames([&] {
-        vp.inspection.active_inspection_overlay =
+        inspection_state(vp).active_inspection_overlay =
             ActiveInspectionOverlay{InspectionTarget{InspectionTarget::TargetMessages{lifts_id}}, true};
     });
     // The pinned overlay stays while its point alone is selected.
-    ASSERT_TRUE(vp.inspection.active_inspection_overlay.has_value());
-    EXPECT_TRUE(vp.inspection.active_inspection_overlay->pinned);
+    ASSERT_TRUE(inspection_state(vp).active_inspection_overlay.has_value());
+    EXPECT_TRUE(inspection_state(vp).active_inspection_overlay->pinned);
     EXPECT_NE(target_shot, sign_shot);
     lib_gui::testing::keep_shot(sign_shot, "inspection_sign_label");
     lib_gui::testing::keep_shot(target_shot, "inspection_target_label");

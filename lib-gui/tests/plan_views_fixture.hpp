@@ -47,10 +47,10 @@ public:
             auto viewport = LevelViewport::create(level, model_, settings_, dispatcher_);
             {
                 LevelViewport* vp = viewport.get();
-                vp->view.scale = Vec2{kPlanViewsScale, -kPlanViewsScale};
-                vp->view.pan_offset = kPlanViewsOffset;
-                vp->needs_initial_fit = false;
-                vp->plan_clipboard = plan_clipboard;
+                vp->set_view(
+                    lib_gui::plan::viewport::ViewTransform{Vec2{kPlanViewsScale, -kPlanViewsScale}, kPlanViewsOffset});
+                vp->set_needs_initial_fit(false);
+                vp->set_plan_clipboard(plan_clipboard);
             }
             viewports.push_back(viewport.get());
             shown.push_back(ShownLevelPane{level, viewport.get(), Rect{{0, 0}, {1000, 800}}, true});

@@ -161,9 +161,9 @@ TEST_F(DockViewsFixture, CopyAsImageDrawsTheShownLevelsSelectionAtMost4096Pixels
         ASSERT_TRUE(shown);
         {
             lib_gui::plan::viewport::LevelViewport* vp = shown;
-            vp->needs_initial_fit = false;
-            vp->view.scale = {c.points_per_metre, -c.points_per_metre};
-            vp->view.pan_offset = {100.0f, 300.0f};
+            vp->set_needs_initial_fit(false);
+            vp->set_view(lib_gui::plan::viewport::ViewTransform{{c.points_per_metre, -c.points_per_metre},
+                                                                 {100.0f, 300.0f}});
             for (const auto point : points) vp->set_pp_selected(point, true);
         }
         const std::size_t before = clipboard->image_count();

@@ -520,7 +520,7 @@ void sweep(const Setting& setting) {
         const auto model = s.project().model().read();
         items = plan_items(*model, s.level());
     }
-    const lib_geometry::Rect plan = s.viewport()->plan_rect;
+    const lib_geometry::Rect plan = s.viewport()->plan_rect();
     const std::vector<std::pair<std::string, lib_geometry::Pos2>> places{
         {"in the middle of the plan", plan.center()},
         {"at the bottom right", {display.x - 4.0f, display.y - 4.0f}},

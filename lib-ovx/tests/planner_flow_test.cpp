@@ -128,7 +128,7 @@ TEST(PlannerFlow, ANewProjectIsDrawnGeneratedSavedReopenedAndReported) {
         ASSERT_TRUE(run.frames_until([&] { return (found = run.viewport()) != nullptr; }, 100));
         lib_gui::plan::viewport::LevelViewport* const vp = found;
         screen.frames(3);
-        const Rect plan = vp->plan_rect;
+        const Rect plan = vp->plan_rect();
         ASSERT_GT(plan.width(), 300.0f);
         ASSERT_GT(plan.height(), 300.0f);
 
@@ -182,7 +182,7 @@ TEST(PlannerFlow, ANewProjectIsDrawnGeneratedSavedReopenedAndReported) {
         // Three points across the floor: the level's context menu, Add pathpoint.
         screen.frames(3);
         const auto on_plan = [&](float fx, float fy) {
-            const Rect shown = vp->plan_rect;
+            const Rect shown = vp->plan_rect();
             return Pos2{shown.min.x + shown.width() * fx, shown.min.y + shown.height() * fy};
         };
         const std::vector<Pos2> points{on_plan(0.3f, 0.5f), on_plan(0.5f, 0.5f), on_plan(0.7f, 0.5f)};
@@ -197,7 +197,7 @@ TEST(PlannerFlow, ANewProjectIsDrawnGeneratedSavedReopenedAndReported) {
             const auto read = run.model().read();
             const auto level = read->levels.iter().begin()->first;
             for (const auto& [index, point] : read->pathpoint_iter_for_level(level)) {
-                shown.push_back(vp->model_to_screen_pos(point->pos2));
+                shown.push_back(vp->view().model_to_screen(point->pos2));
             }
             return i < shown.size() ? shown[i] : Pos2{0.0f, 0.0f};
         };

@@ -273,7 +273,7 @@ TEST(RealInputFlow, SignsOfTwoTypesArePlacedRetypedUndoneSavedAndReopened) {
 
         // Two points, each made a decision point through its menu.
         const auto on_plan = [&](float fx, float fy) {
-            const Rect shown = vp->plan_rect;
+            const Rect shown = vp->plan_rect();
             return Pos2{shown.min.x + shown.width() * fx, shown.min.y + shown.height() * fy};
         };
         for (const float fx : {0.35f, 0.65f}) {
@@ -287,7 +287,7 @@ TEST(RealInputFlow, SignsOfTwoTypesArePlacedRetypedUndoneSavedAndReopened) {
             const auto read = run.model().read();
             const auto level = read->levels.iter().begin()->first;
             for (const auto& [index, point] : read->pathpoint_iter_for_level(level)) {
-                shown.push_back(vp->model_to_screen_pos(point->pos2));
+                shown.push_back(vp->view().model_to_screen(point->pos2));
             }
             return i < shown.size() ? shown[i] : Pos2{0.0f, 0.0f};
         };
@@ -360,7 +360,7 @@ TEST(RealInputFlow, SignsOfTwoTypesArePlacedRetypedUndoneSavedAndReopened) {
             for (const auto& [key, sign] : model->signs) {
                 if (sign.id.stk == first_type) {
                     first_sign = key;
-                    sign_at = vp->model_to_screen_pos(sign.pos2);
+                    sign_at = vp->view().model_to_screen(sign.pos2);
                 }
             }
         }

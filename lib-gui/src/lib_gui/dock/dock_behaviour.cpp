@@ -47,8 +47,8 @@ bool DockViewCtl::deliver_dictionary_pulses(double now) {
     auto signs = std::exchange(dictionary_editor_.pending_sign_pulses, {});
     if (points.empty() && signs.empty()) return false;
     for (const auto& [level, viewport] : level_viewports_) {
-        for (const auto& point : points) viewport->add_destination_drag_pulse(point, now);
-        for (const auto& sign : signs) viewport->add_destination_sign_pulse(sign, now);
+        for (const auto& point : points) viewport->destination_drop().pulse_point(point, now);
+        for (const auto& sign : signs) viewport->destination_drop().pulse_sign(sign, now);
     }
     return true;
 }

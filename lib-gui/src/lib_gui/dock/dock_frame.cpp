@@ -162,7 +162,7 @@ void DockViewCtl::draw_pane(Context& ctx, TileId id, const Pane& pane, const Rec
             if (plan::viewport::LevelViewport* viewport = level_viewport_for_level_key(network->level)) {
                 Response response;
                 {
-                    viewport->destination_drag_active = destination_drag_active();
+                    viewport->destination_drop().set_drag_active(destination_drag_active());
                     plan::viewport::LevelViewportFrame shown = viewport->ui(ctx);
                     response = shown.response;
                     if (shown.report_dialog) frame.level_plan_export = shown.report_dialog;

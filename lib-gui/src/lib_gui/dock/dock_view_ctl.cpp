@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "lib_gui/plan/exporter/selection_export.hpp"
 #include "lib_gui/reports/report_panes.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_utils/log.hpp"
@@ -99,9 +98,7 @@ DockViewCtl::DockViewCtl(const DockHandles& handles)
       sign_boq_(std::make_unique<reports::SignBoqPane>(handles.model, handles.settings, *handles.dispatcher)) {
 }
 
-DockViewCtl::~DockViewCtl() {
-    for (const auto& [level, viewport] : level_viewports_) viewport->selection_svg_source = nullptr;
-}
+DockViewCtl::~DockViewCtl() = default;
 
 std::pair<std::unique_ptr<DockViewCtl>, Tree> DockViewCtl::create(const DockHandles& handles) {
     auto dock = std::make_unique<DockViewCtl>(handles);
@@ -178,7 +175,6 @@ std::optional<std::uint64_t> DockViewCtl::close_level_tab(Tree& tree, const Leve
             plan::viewport::LevelViewport& viewport = *found->second;
             if (ctx != nullptr) viewport.exit_ui_mode(*ctx);
             released = viewport.messenger_id();
-            viewport.selection_svg_source = nullptr;  // it reads this dock
         }
         level_viewports_.erase(found);
     }
@@ -209,11 +205,7 @@ plan::viewport::LevelViewport* DockViewCtl::level_viewport_for_level_key(const L
 
 void DockViewCtl::adopt_viewport(plan::viewport::LevelViewport& shown) {
     // Every viewport of the dock copies into and pastes from the dock's one plan clipboard.
-    shown.plan_clipboard = clipboard_;
-    // Its selection's SVG for copy as image, labelled in the dock's interface language.
-    shown.selection_svg_source = [this](const plan::viewport::LevelViewport& source) {
-        return plan::exporter::selection_svg(source, ui_context);
-    };
+    shown.set_plan_clipboard(clipboard_);
 }
 
 bool DockViewCtl::clipboard_has_ovx() const { return !clipboard_->is_empty(); }

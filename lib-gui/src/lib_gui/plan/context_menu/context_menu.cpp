@@ -308,10 +308,17 @@ void show_group_cm(Context& ctx, LevelViewport& viewport, lib_geometry::Pos2 pos
         "context-selection-align-horizontal", "context-selection-align-vertical",
         "context-selection-distribute-horizontal", "context-selection-distribute-vertical"};
     std::array<bool, 4> enabled{};
-    for (std::size_t i = 0; i < kLayoutButtons.size(); ++i) {
-        enabled[i] = viewport.build_selection_command(kLayoutButtons[i].first).has_value();
+    bool can_group = false;
+    {
+        const auto model = viewport.model().read();
+        for (std::size_t i = 0; i < kLayoutButtons.size(); ++i) {
+            enabled[i] = viewport::build_selection_command(viewport.selection(), *model, viewport.level_key(),
+                                                           kLayoutButtons[i].first)
+                             .has_value();
+        }
+        can_group = !viewport::selected_targetpoint_ids_for_grouping(viewport.selection(), *model, viewport.level_key())
+                         .empty();
     }
-    const bool can_group = !viewport.selected_targetpoint_ids_for_grouping().empty();
 
     const MenuFrameLayout menu_look = menu_frame_layout(ContextMenuKind{ContextMenuKind::Group{pos}}, viewport.id());
     bool close_request = false;
@@ -345,12 +352,20 @@ void show_group_cm(Context& ctx, LevelViewport& viewport, lib_geometry::Pos2 pos
     });
     if (close_request) viewport.exit_ui_mode(ctx);
     if (clicked) {
-        if (auto command = viewport.build_selection_command(*clicked)) {
+        std::optional<lib_model::commands::model::ModelCmd> command;
+        {
+            const auto model = viewport.model().read();
+            command = viewport::build_selection_command(viewport.selection(), *model, viewport.level_key(), *clicked);
+        }
+        if (command) {
             viewport.send_message(Msg{Msg::ExecuteModelCommand{std::move(*command)}});
             viewport.exit_ui_mode(ctx);
         }
-    } else if (group && viewport.create_destination_group_from_selection()) {
-        viewport.exit_ui_mode(ctx);
+    } else if (group) {
+        auto messages = viewport::create_destination_group_from_selection(viewport.selection(), viewport.model(),
+                                                                          viewport.level_key());
+        for (auto& message : messages) viewport.send_message(std::move(message));
+        if (!messages.empty()) viewport.exit_ui_mode(ctx);
     }
 }
 

@@ -439,7 +439,7 @@ void show_pp_cm(Context& ctx, LevelViewport& viewport, lib_model::graph::NodeInd
             request.sign_type_key = *create_sign;
             request.decision_point = stored->id;
             request.pp_pos = stored->pos2;
-            request.pos = viewport.screen_to_model_pos(pos);
+            request.pos = viewport.view().screen_to_model(pos);
             request.rot = 0.0f;
             viewport.begin_new_sign_face_step_position(ctx, index, std::move(request), pos);
         }

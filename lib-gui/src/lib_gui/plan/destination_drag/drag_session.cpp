@@ -55,8 +55,8 @@ void DestinationDragController::cancel_destination_drag(const DockLevelViews& vi
 
 void DestinationDragController::end_session(const DockLevelViews& views) {
     for (viewport::LevelViewport* viewport : views.viewports) {
-        viewport->destination_drag_active = false;
-        viewport->set_destination_drag_hover_target(std::nullopt);
+        viewport->destination_drop().set_drag_active(false);
+        viewport->destination_drop().set_hover_target(std::nullopt);
     }
 }
 
@@ -98,20 +98,22 @@ std::optional<DragCardPaint> DestinationDragController::step(const DragPointerIn
     std::optional<lib_model::PathPointId> drop_target;
     bool droppable = false;
     if (hovered_viewport) {
-        droppable = hovered_viewport->can_drop_destination(first);
+        droppable = viewport::can_drop_destination(*hovered_viewport, first);
         if (droppable) {
-            drop_target = hovered_viewport->destination_drop_target_at_screen_pos(input.pointer->x, input.pointer->y);
+            drop_target =
+                viewport::destination_drop_target_at_screen_pos(*hovered_viewport, input.pointer->x, input.pointer->y);
         }
     }
     for (viewport::LevelViewport* viewport : views.viewports) {
-        viewport->set_destination_drag_hover_target(hovered && viewport->level_key() == *hovered ? drop_target
-                                                                                                 : std::nullopt);
+        viewport->destination_drop().set_hover_target(hovered && viewport->level_key() == *hovered ? drop_target
+                                                                                                    : std::nullopt);
     }
 
     const auto place = [&](bool in_batch) -> bool {
-        auto placed = hovered_viewport->apply_destination_drop(first, in_batch, input.pointer->x, input.pointer->y);
+        auto placed =
+            viewport::apply_destination_drop(*hovered_viewport, first, in_batch, input.pointer->x, input.pointer->y);
         if (!placed) return false;  // the user may try elsewhere
-        hovered_viewport->trigger_destination_drag_pulse(*placed, input.time);
+        hovered_viewport->destination_drop().pulse_point(*placed, input.time);
         return true;
     };
     if (session_->placement_mode) {

@@ -10,7 +10,7 @@
 // "history-drop-target-destinations". The batch is begun and finished through the
 // controller's own messenger (the project's), never through a level viewport's, so it
 // is finished also when the last level tab closed meanwhile: no batch stays open.
-// The placement itself is the hovered viewport's (`LevelViewport::apply_destination_drop`).
+// The placement itself is the hovered viewport's (`viewport::apply_destination_drop`).
 //
 // Per frame: destinations deleted meanwhile leave the list (the session ends with the
 // last one); the hovered level is the first shown level pane whose rectangle holds the

@@ -111,27 +111,29 @@ struct SelectionBounds {
 }  // namespace
 
 lib_utils::Result<std::string> selection_to_svg(const viewport::LevelViewport& viewport, Context& ctx) {
-    auto svg = selection_svg(viewport, i18n::context(ctx));
+    const auto model = viewport.model().read();
+    const auto settings = viewport.settings().read();
+    auto svg = selection_svg({viewport.selection(), viewport.level_key(), viewport.view()}, *model, *settings,
+                             i18n::context(ctx));
     if (!svg) return std::unexpected(svg.error());
     return std::move(svg->svg);
 }
 
-lib_utils::Result<viewport::SelectionSvg> selection_svg(const viewport::LevelViewport& viewport,
-                                                              const lib_i18n::UiContext& ui) {
-    if (viewport.selection().empty()) return lib_utils::fail("selection is empty");
+lib_utils::Result<viewport::SelectionSvg> selection_svg(const SelectionOnScreen& on_screen, const Model& model,
+                                                        const lib_settings::settings::Settings& settings,
+                                                        const lib_i18n::UiContext& ui) {
+    if (on_screen.selection.empty()) return lib_utils::fail("selection is empty");
 
-    const auto model_guard = viewport.model().read();
-    const Model& model = *model_guard;
-    const SelectionExportData data = collect_selection_export_data(viewport.selection(), model);
+    const SelectionExportData data = collect_selection_export_data(on_screen.selection, model);
     if (data.points_to_draw.empty() && data.segments.empty() && data.signs.empty()) {
         return lib_utils::fail("selection is empty");
     }
 
-    const auto settings_guard = viewport.settings().read();
-    const float base_size = viewport.current_base_shape_size(model, settings_guard->project.base_size_factor);
-    const SvgContext ctx = build_svg_context_with_base_size(*settings_guard, base_size);
-    const auto show_labels = settings_guard->project.show_pp_labels;
-    const auto to_screen = [&](Pos2 p) { return viewport.view.model_to_screen(p); };
+    const float base_size =
+        viewport::base_shape_size(on_screen.view, model, on_screen.level, settings.project.base_size_factor);
+    const SvgContext ctx = build_svg_context_with_base_size(settings, base_size);
+    const auto show_labels = settings.project.show_pp_labels;
+    const auto to_screen = [&](Pos2 p) { return on_screen.view.model_to_screen(p); };
 
     SelectionBounds bounds;
     bool any_position = false;

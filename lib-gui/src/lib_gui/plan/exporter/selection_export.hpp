@@ -17,13 +17,21 @@
 #include <string>
 
 #include "lib_gui/plan/viewport/selection/plan_clipboard.hpp"
+#include "lib_gui/plan/viewport/view_transform.hpp"
 #include "lib_gui/toolkit/context.hpp"
 #include "lib_i18n/context.hpp"
 #include "lib_model/keys.hpp"
 #include "lib_utils/error.hpp"
 
+namespace lib_model::model {
+struct Model;
+}
+namespace lib_settings::settings {
+struct Settings;
+}
 namespace lib_gui::plan::viewport {
 class LevelViewport;
+class Selection;
 }
 
 namespace lib_gui::plan::exporter {
@@ -36,13 +44,25 @@ struct SelectionExportData {
     std::set<lib_model::SignKey> signs;
 };
 
-// Errors: "selection is empty" (nothing selected, or nothing of it exists any more),
-// "selection has no drawable items", "selection bounds are not finite numbers".
+// A selection on the plan of a level, drawn on screen through `view`.
+struct SelectionOnScreen {
+    const viewport::Selection& selection;
+    lib_model::LevelKey level;
+    viewport::ViewTransform view;
+};
+
+// The document of the selection with its width and height in SVG user units (what copy
+// as image draws), read from `model` and `settings` (the caller holds their read
+// locks), its labels in `ui`'s language. Errors: "selection is empty" (nothing
+// selected, or nothing of it exists any more), "selection has no drawable items",
+// "selection bounds are not finite numbers".
+[[nodiscard]] lib_utils::Result<viewport::SelectionSvg> selection_svg(const SelectionOnScreen& on_screen,
+                                                                      const lib_model::model::Model& model,
+                                                                      const lib_settings::settings::Settings& settings,
+                                                                      const lib_i18n::UiContext& ui);
+// The document of a viewport's selection, in the interface language of `ctx`; the same
+// errors.
 [[nodiscard]] lib_utils::Result<std::string> selection_to_svg(const viewport::LevelViewport& viewport,
                                                               Context& ctx);
-// The same document with its width and height in SVG user units (what copy as image
-// draws), its labels in `ui`'s language; the same errors.
-[[nodiscard]] lib_utils::Result<viewport::SelectionSvg> selection_svg(
-    const viewport::LevelViewport& viewport, const lib_i18n::UiContext& ui);
 
 }  // namespace lib_gui::plan::exporter

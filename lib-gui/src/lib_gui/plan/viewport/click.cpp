@@ -25,10 +25,10 @@ void LevelViewport::select_at(Context& ctx, const FrameInput& input, Pos2 p, flo
             clear_all_selection(true);
             select_sign(*sign);
             send(Msg{Msg::SignSelected{*sign}});
-            inspection.close_target_overlay();
+            inspection_.close_target_overlay();
             open_sign_inspector(*sign);
         } else if (multi) {
-            inspection.close_any();
+            inspection_.close_any();
             if (selection_.contains(EntityId::sign(*sign))) {
                 deselect_sign(*sign);
             } else {
@@ -49,8 +49,8 @@ void LevelViewport::select_at(Context& ctx, const FrameInput& input, Pos2 p, flo
         if (target && pin) {
             clear_all_selection(true);
             set_pp_selected(*point, true);
-            inspection.close_sign_overlay();
-            inspection.open_pinned_target(*target);
+            inspection_.close_sign_overlay();
+            inspection_.open_pinned_target(*target);
             std::optional<lib_model::DestinationId> destination;
             {
                 const auto model = model_.read();
@@ -65,7 +65,7 @@ void LevelViewport::select_at(Context& ctx, const FrameInput& input, Pos2 p, flo
             inspectors_.select_messages_for_target(*target);
             pulse_signs_showing_target_messages(*target);
         } else if (multi) {
-            inspection.close_any();
+            inspection_.close_any();
             set_pp_selected(*point, !pp_selected(*point));
         } else {
             clear_all_selection(true);
@@ -76,7 +76,7 @@ void LevelViewport::select_at(Context& ctx, const FrameInput& input, Pos2 p, flo
     }
     if (const auto segment = pathsegment_by_screen_pos(p, r)) {
         if (multi) {
-            inspection.close_any();
+            inspection_.close_any();
             set_ps_selected(*segment, !ps_selected(*segment));
         } else {
             clear_all_selection(true);
@@ -94,16 +94,16 @@ void LevelViewport::select_at(Context& ctx, const FrameInput& input, Pos2 p, flo
 void LevelViewport::hover_at(Context& ctx, Pos2 p, float r) {
     std::optional<double> repaint_after;
     if (const auto sign = sign_by_screen_pos(p, r)) {
-        drawable_states_.set_hovered(EntityId::sign(*sign), true, now);
-        hovered_sign = *sign;
+        drawable_states_.set_hovered(EntityId::sign(*sign), true, now_);
+        hovered_sign_ = *sign;
         const bool in_window = inspectors_.contains(*sign);
-        repaint_after = inspection.update_sign_hover(*sign, now, in_window);
-        (void)inspection.update_target_hover(std::nullopt, now);
+        repaint_after = inspection_.update_sign_hover(*sign, now_, in_window);
+        (void)inspection_.update_target_hover(std::nullopt, now_);
     } else {
-        (void)inspection.update_sign_hover(std::nullopt, now, false);
+        (void)inspection_.update_sign_hover(std::nullopt, now_, false);
         std::optional<PathPointId> target;
         if (const auto point = pathpoint_by_screen_pos(p, r)) target = targetpoint_id_for_index(*point);
-        repaint_after = inspection.update_target_hover(target, now);
+        repaint_after = inspection_.update_target_hover(target, now_);
     }
     if (repaint_after) {
         ctx.request_repaint_after(std::chrono::duration_cast<std::chrono::steady_clock::duration>(

@@ -1,6 +1,6 @@
-// The viewport's side of a destination drag: whether a destination may be dropped on
-// this level, the target point under the pointer, the drop (bind or create) and the
-// pulse that marks the placed point.
+// A level plan's side of a destination drag: its marks, and the drop on a viewport.
+#include "lib_gui/plan/viewport/destination_drop.hpp"
+
 #include <algorithm>
 
 #include "lib_gui/plan/viewport/level_viewport.hpp"
@@ -13,51 +13,67 @@ namespace {
 using lib_model::commands::model::ModelCmd;
 using lib_model::messenger::Msg;
 
+// Drops the pulses older than the pulse time at `now`.
+template <class Pulse>
+void drop_old_pulses(std::vector<Pulse>& pulses, double now) {
+    std::erase_if(pulses, [now](const Pulse& pulse) { return now - pulse.started > kDestinationDragPulseSeconds; });
+}
+
 }  // namespace
 
-bool LevelViewport::can_drop_destination(const lib_model::DestinationId& destination) const {
-    const auto model = model_.read();
+void DestinationDropMarks::pulse_point(const PathPointId& point, double now) {
+    drop_old_pulses(point_pulses_, now);
+    point_pulses_.push_back(PointPulse{point, now});
+}
+
+void DestinationDropMarks::pulse_sign(const SignKey& sign, double now) {
+    drop_old_pulses(sign_pulses_, now);
+    sign_pulses_.push_back(SignPulse{sign, now});
+}
+
+bool can_drop_destination(const LevelViewport& viewport, const lib_model::DestinationId& destination) {
+    const auto model = viewport.model().read();
     const auto* found = model->destination_dictionary.find_destination(destination);
     if (found == nullptr) return false;
-    return !found->level_key || *found->level_key == level_;
+    return !found->level_key || *found->level_key == viewport.level_key();
 }
 
-std::optional<PathPointId> LevelViewport::destination_drop_target_at_screen_pos(float x, float y) {
-    const auto point = pathpoint_by_screen_pos(Pos2{x, y}, current_base_shape_size());
+std::optional<PathPointId> destination_drop_target_at_screen_pos(LevelViewport& viewport, float x, float y) {
+    const auto point = viewport.pathpoint_by_screen_pos(Pos2{x, y}, viewport.current_base_shape_size());
     if (!point) return std::nullopt;
-    return targetpoint_id_for_index(*point);
+    return viewport.targetpoint_id_for_index(*point);
 }
 
-lib_utils::Result<PathPointId> LevelViewport::apply_destination_drop(const lib_model::DestinationId& destination,
-                                                                    bool in_batch, float x, float y) {
-    if (!can_drop_destination(destination)) return lib_utils::fail("Destination level does not match the hovered level");
+lib_utils::Result<PathPointId> apply_destination_drop(LevelViewport& viewport,
+                                                      const lib_model::DestinationId& destination, bool in_batch,
+                                                      float x, float y) {
+    if (!can_drop_destination(viewport, destination)) {
+        return lib_utils::fail("Destination level does not match the hovered level");
+    }
     const auto wrap = [in_batch](ModelCmd command) {
         return in_batch ? Msg{Msg::ExecuteModelCommandInBatch{std::move(command)}}
                         : Msg{Msg::ExecuteModelCommand{std::move(command)}};
     };
-    if (const auto target = destination_drop_target_at_screen_pos(x, y)) {
+    if (const auto target = destination_drop_target_at_screen_pos(viewport, x, y)) {
         bool bound_already = false;
         {
-            const auto model = model_.read();
+            const auto model = viewport.model().read();
             auto index = model->pathpoint_index_by_id(*target);
             if (!index) return std::unexpected(index.error());
             auto point = model->pathpoint(*index);
             if (!point) return std::unexpected(point.error());
             bound_already = (*point)->destination_id == destination;
         }
-        if (!bound_already) send(wrap(ModelCmd{ModelCmd::DestinationDropOntoTarget{destination, *target}}));
+        if (!bound_already) {
+            viewport.send_message(wrap(ModelCmd{ModelCmd::DestinationDropOntoTarget{destination, *target}}));
+        }
         return *target;
     }
     const PathPointId created = PathPointId::new_v4();
-    const Pos2 position = view.screen_to_model(Pos2{x, y});
-    send(wrap(ModelCmd{ModelCmd::DestinationDropCreateTarget{destination, level_, position, created}}));
+    const Pos2 position = viewport.view().screen_to_model(Pos2{x, y});
+    viewport.send_message(
+        wrap(ModelCmd{ModelCmd::DestinationDropCreateTarget{destination, viewport.level_key(), position, created}}));
     return created;
-}
-
-void LevelViewport::trigger_destination_drag_pulse(const PathPointId& target, double now) {
-    std::erase_if(destination_drag_pulses_,
-                  [now](const PointPulse& pulse) { return now - pulse.started > kDestinationDragPulseSeconds; });
-    destination_drag_pulses_.push_back(PointPulse{target, now});
 }
 
 }  // namespace lib_gui::plan::viewport

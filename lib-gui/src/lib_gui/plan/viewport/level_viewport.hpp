@@ -5,32 +5,30 @@
 // sign, chains of new segments, placing a new sign face, splitting a segment, Delete
 // and Escape.
 //
-// The record keeps the view transform, the selection, the drawable states shared with
-// the plan painter, the input modes (input/input_modes.hpp: the current mode of
-// lib_gui/plan/ui_mode.hpp, its changes and the frame's input in it, reaching the
-// viewport only through its `ModeHost`) and the interaction state. It reads the model and the settings
-// under their read locks (never holding a lock across a call that sends or takes it
-// again) and changes the project by sending commands over its messenger. Two changes
-// skip the bus: the live drag of a single point or sign, frame by frame before the one
-// command its release sends (whose old position is where the drag began), so the
-// drag is one undo step.
+// The viewport runs the frame and owns its parts, each in the folder beside this header
+// that does its work: the input modes with their drag previews (input/, reaching the
+// viewport only through the small operations of its `ModeHost`), the selection and its
+// layout, clipboard and group drags (selection/), the drawing, its import and the
+// calibration view (drawing/), the inspection overlays' data and hover (overlay_state/),
+// the sign inspector windows (sign_windows/), a destination drag's marks
+// (destination_drop.hpp) and the painter's render context (viewport_render_context.hpp).
+// What the viewport keeps is the frame, the mode changes, the commands the menus call,
+// and the level, model, settings, messenger and transform the parts share.
 //
-// One header, a section per area; each area's functions are defined in its own source
-// beside this header (construction and transform, modes, the frame and its messages,
-// clicks and hover, input, selection and hit tests, group drags).
+// It reads the model and the settings under their read locks (never holding a lock
+// across a call that sends or takes it again) and changes the project by sending
+// commands over its messenger. Two changes skip the bus: the live drag of a single point
+// or sign, frame by frame before the one command its release sends (whose old position
+// is where the drag began), so the drag is one undo step.
 //
-// Main thread only, always through the shared handle's write lock (the dock takes it
-// around the frame).
+// Main thread only: the dock owns each viewport and runs its frame; no lock guards it.
 
-#include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
-#include <span>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lib_geometry/types.hpp"
@@ -41,8 +39,8 @@
 #include "lib_gui/plan/plan_painter.hpp"
 #include "lib_gui/plan/render_context.hpp"
 #include "lib_gui/plan/ui_mode.hpp"
+#include "lib_gui/plan/viewport/destination_drop.hpp"
 #include "lib_gui/plan/viewport/drawing/level_drawing.hpp"
-#include "lib_gui/plan/viewport/input/drag_previews.hpp"
 #include "lib_gui/plan/viewport/input/frame_input.hpp"
 #include "lib_gui/plan/viewport/input/input_modes.hpp"
 #include "lib_gui/plan/viewport/interaction_state.hpp"
@@ -54,21 +52,15 @@
 #include "lib_gui/plan/viewport/selection/selection.hpp"
 #include "lib_gui/plan/viewport/sign_windows/sign_windows.hpp"
 #include "lib_gui/plan/viewport/view_transform.hpp"
-#include "lib_gui/toolkit/color.hpp"
+#include "lib_gui/plan/viewport/viewport_render_context.hpp"
 #include "lib_gui/toolkit/id.hpp"
 #include "lib_gui/toolkit/response.hpp"
-#include "lib_gui/toolkit/textures.hpp"
 #include "lib_model/bus/messenger.hpp"
 #include "lib_model/commands/model.hpp"
 #include "lib_model/level/drawing.hpp"
-#include "lib_model/path/path_point.hpp"
 #include "lib_model/sign/sign.hpp"
-#include "lib_model/sign_msg/sign_msg.hpp"
 #include "lib_model/units.hpp"
-#include "lib_utils/channel.hpp"
 #include "lib_utils/error.hpp"
-#include "lib_utils/file_loader.hpp"
-#include "lib_utils/shared.hpp"
 #include "lib_utils/uuid.hpp"
 
 namespace lib_i18n {
@@ -93,9 +85,6 @@ using plan::SettingsHandle;
 using plan::SignPulse;
 using plan::UiMode;
 
-// How long a destination drag's pulse lasts.
-inline constexpr double kDestinationDragPulseSeconds = 0.45;
-
 // The split payload read from the model: the segment's start and end and its direction.
 struct SegmentSplitGeometry {
     Pos2 start;
@@ -112,12 +101,7 @@ struct LevelViewportFrame {
     std::optional<context_menu::LevelPlanExportRequest> report_dialog;
 };
 
-class LevelViewport;
-// The SVG of a viewport's selection, as the plan exporter draws it; an empty selection
-// is an error.
-using SelectionSvgSource = std::function<lib_utils::Result<SelectionSvg>(const LevelViewport&)>;
-
-class LevelViewport final : public plan::PathnetOverlayContext {
+class LevelViewport final {
 public:
     // --- Construction, transform, title (level_viewport.cpp) ---------------------------
 
@@ -133,16 +117,15 @@ public:
     // is gone.
     std::string tab_name(const lib_i18n::UiContext& ui) const;
     // Owner ids of the numeric edit scopes of the context menus and of the calibration.
-    Id context_numeric_owner_id() const { return ui_mode_id.with("context-numeric"); }
-    Id calibration_numeric_owner_id() const { return ui_mode_id.with("calibration-numeric"); }
+    Id context_numeric_owner_id() const { return ui_mode_id_.with("context-numeric"); }
+    Id calibration_numeric_owner_id() const { return ui_mode_id_.with("calibration-numeric"); }
     // Fits the level (its bounding rectangle) into `canvas` with the user's padding.
     void fit_to_canvas(const Rect& canvas);
     // Takes `unit` as the model's unit, keeping the plan's size on screen.
     void rescale_to_unit(lib_model::units::LengthUnit unit);
-    // The base size of the plan symbols on screen: the project's base size factor times
-    // the smaller side of the level's rectangle on screen; 7 when the level is gone.
+    // The base size of the plan symbols on screen (`base_shape_size` of the view and the
+    // project's base size factor): 7 when the level is gone.
     float current_base_shape_size() const;
-    float current_base_shape_size(const Model& model, float base_size_factor) const;
     // The painter the frame paints with (a recording one until another is given).
     void set_plan_painter(std::unique_ptr<PlanPainter> painter) { painter_ = std::move(painter); }
     PlanPainter& plan_painter() { return *painter_; }
@@ -150,13 +133,13 @@ public:
     // --- Modes (ui_mode_state.cpp; the modes themselves in input/input_modes.hpp) --------
 
     // The current mode, none when idle.
-    const std::optional<UiMode>& ui_mode() const override { return modes_.current(); }
+    const std::optional<UiMode>& ui_mode() const { return modes_.current(); }
     // Changes the mode to `mode`, doing what the change asks (input/mode_change.hpp):
     // leaving a context menu or the calibration cancels its numeric edits (not while
     // it stays that menu or calibration), leaving a segment chain finishes its command
     // batch and entering one begins it ("history-create-path-segments"), leaving a
     // single drag for another mode sends its move; then asks for a repaint.
-    void set_ui_mode(Context& ctx, UiMode mode) override;
+    void set_ui_mode(Context& ctx, UiMode mode);
     // Leaves the current mode the same way, also abandoning an unconfirmed drawing and
     // dropping an unsent rotation preview; the default cursor.
     void exit_ui_mode(Context& ctx);
@@ -179,10 +162,6 @@ public:
     std::uint64_t messenger_id() const { return messenger_.id(); }
     // Asks the project to close this viewport's tab.
     void request_close() const;
-    // Pulses handed over from the dictionary (input time `now`); entries older than
-    // 0.45 s are dropped before each append.
-    void add_destination_drag_pulse(const PathPointId& point, double now);
-    void add_destination_sign_pulse(const SignKey& sign, double now);
     // Drains the messenger and handles what concerns this viewport.
     void check_and_handle_messages(Context& ctx);
     // Sends `msg` on the viewport's messenger (the context menus' commands).
@@ -191,10 +170,6 @@ public:
     // once the model shows them, their sign is gone, or the model never took them
     // (input/drag_previews.hpp).
     void settle_drag_previews();
-    // A length field floating on the line from `first` to `second` (a quarter of the
-    // way), bound to `value`; the field's response.
-    Response paint_line_dimension_popover(Context& ctx, Id id, std::optional<GuiColor> colour, float& value,
-                                          lib_model::units::LengthUnit unit, Pos2 first, Pos2 second);
 
     // --- Pointer and keyboard input (level_viewport.cpp, ui_mode_state.cpp) --------------
 
@@ -206,7 +181,7 @@ public:
     void handle_gesture_pan(const FrameInput& input);
     lib_utils::Status handle_input(Context& ctx, const FrameInput& input, float r);
 
-    // --- Selection and hit tests (selection/*.cpp) ---------------------------------------
+    // --- Selection and hit tests (selecting.cpp, level_viewport.cpp; selection/) --------
 
     // What is selected (selection/selection.hpp).
     const Selection& selection() const { return selection_; }
@@ -214,7 +189,6 @@ public:
     void set_pp_selected(NodeIndex point, bool selected);
     void set_ps_selected(EdgeIndex segment, bool selected);
     void select_sign(const SignKey& sign);
-    void deselect_sign(const SignKey& sign);
     void deselect_all_signs();
     // Empties the selection, closes the inspection overlay, announces "no sign" when
     // asked, and ends any group drag and its preview.
@@ -226,25 +200,12 @@ public:
     std::optional<PathPointId> targetpoint_id_for_index(NodeIndex point) const;
     void update_group_selection_mode(Context& ctx);
     void delete_selected_objects(Context& ctx);
-    // The selection as the model holds it on this level (`resolve_selection`).
-    ResolvedSelection resolved_selection(const Model& model) const { return resolve_selection(selection_, model, level_); }
-    // The command deleting the selection, or none when nothing selected is left.
-    std::optional<lib_model::commands::model::ModelCmd> build_group_delete_cmd(
-        const lib_model::commands::CommandDescription& description) const;
 
-    // --- Copy, cut, paste, copy as image (selection/clipboard.cpp) -----------------------
+    // --- Copy, cut, paste, copy as image (clipboard_commands.cpp) -----------------------
 
-    // The buffer of the selection: the selected points, the selected segments with both
-    // their ends, the selected signs with their decision points (each point once; items
-    // the model no longer has are skipped), with bounds and centre. None when nothing
-    // is selected.
-    std::optional<lib_gui::plan::Clipboard> build_clipboard_from_selection() const;
-    // Builds the buffer, makes it the shared plan clipboard's content and puts its
-    // payload text (when it has one) on the system clipboard; false, changing nothing,
-    // when nothing is selected.
-    bool copy_selection_to_clipboard_with_os(Context& ctx);
-    // The Copy command: the copy, then "notice-selection-copied", the selection cleared
-    // and the mode left (nothing of that when nothing was copied).
+    // The Copy command: the copy (selection/plan_clipboard.hpp) into the shared plan
+    // clipboard, then "notice-selection-copied", the selection cleared and the mode left
+    // (nothing of that when nothing was copied).
     void copy_selection_to_clipboard_and_clear(Context& ctx);
     // The Cut command: the copy, then the selection deleted as one command
     // ("history-cut-selection", "notice-selection-cut"), the selection cleared and the
@@ -255,79 +216,40 @@ public:
     // the level; its items become the pending paste selection ("notice-selection-pasted").
     // Signs of sign types the project lacks are left out, with one warning naming them.
     void paste_from_clipboard(const Rect& pane);
-    // The Copy-as-image command: the selection's SVG (`selection_svg_source`) drawn at
-    // the GUI's pixels per point, at most 4096 pixels on its longer side, put on the
-    // system clipboard ("notice-image-copied"); any failure does nothing.
+    // The Copy-as-image command: the selection's SVG (the plan exporter's, labelled in
+    // the interface language) drawn at the GUI's pixels per point, at most 4096 pixels
+    // on its longer side, put on the system clipboard ("notice-image-copied"); any
+    // failure does nothing.
     void copy_selection_as_image(Context& ctx);
 
-    // --- Group drags (selection/group_drag.cpp) ------------------------------------------
+    // --- Group drags (group_drag.cpp) ----------------------------------------------------
 
     // `delta` limited so that `bounds` stays inside the level's rectangle, per axis;
     // (0, 0) when the level is gone.
     Vec2 clamp_group_delta(const Rect& bounds, Vec2 delta) const;
 
-    // --- Align, distribute, group (selection/layout.cpp) ---------------------------------
+    // --- Inspection overlays (overlay_state/, messages.cpp) ------------------------------
 
-    // The path points the selection moves (selected points and both ends of selected
-    // segments, ascending id, each once) and its selected signs (ascending key text).
-    SelectionMotionItems collect_selection_motion_items() const;
-    // The command of a layout action over the selection; none for fewer than two
-    // items or when nothing would move. The caller sends it.
-    std::optional<lib_model::commands::model::ModelCmd> build_selection_command(LayoutAction action) const;
-    // The target points touched by the selection (selected points, segment ends, the
-    // decision points of selected signs), ascending id, each once.
-    std::vector<PathPointId> selected_targetpoint_ids_for_grouping() const;
-    // Creates a destination group of the destinations bound to those target points, or
-    // selects the existing group of exactly them (with the builder's notice); false
-    // when there is nothing to group.
-    bool create_destination_group_from_selection();
-
-    // --- Inspection overlays and hover state (overlay_state/*.cpp) -----------------------
-
-    // The screen points of a route of this level's points; none for fewer than two
-    // ids, an id that is gone or a point on another level.
-    std::optional<std::vector<Pos2>> overlay_path_screen_points(std::span<const PathPointId> path) const;
-    // A message hovered in another view (none: the hover ended).
-    void set_externally_hovered_message(const std::optional<lib_model::SignMsgKey>& key);
     // The overlays' data kept per model revision (overlay_state/overlay_caches.hpp).
     OverlayCaches& overlays() { return overlays_; }
     // Each sign showing messages to `target` pulses (entries older than 0.45 s dropped
     // first).
     void pulse_signs_showing_target_messages(const PathPointId& target);
 
-    // --- Sign inspector windows (sign_windows/*.cpp) ---------------------------------
+    // --- Sign inspector windows (sign_windows/) ------------------------------------------
 
-    // The pin click on a sign: its window focused, else a new one opened beside the sign
-    // and focused.
-    void open_sign_inspector(const SignKey& sign);
-    // The windows of one frame (after the plan), and the route highlight of the row
-    // hovered in one of them.
-    void show_sign_inspector_windows(Context& ctx);
-
-    // --- Destination drop (destination_drop.cpp) ----------------------------------------
-
-    // The destination exists and has no level or this viewport's level.
-    bool can_drop_destination(const lib_model::DestinationId& destination) const;
-    // The target point under the screen position (the point hit test with the current
-    // base shape size); none over anything else.
-    std::optional<PathPointId> destination_drop_target_at_screen_pos(float x, float y);
-    // Places the destination at the screen position: a target point under it is bound
-    // (`DestinationDropOntoTarget`; nothing sent when it is bound to the destination
-    // already), elsewhere a new bound target point is made there
-    // (`DestinationDropCreateTarget` with a fresh id); sent inside the open batch when
-    // `in_batch`. The bound or new point's id; "Destination level does not match the
-    // hovered level" when the destination can't be dropped here, or the model's lookup
-    // error for a point that vanished.
-    lib_utils::Result<PathPointId> apply_destination_drop(const lib_model::DestinationId& destination, bool in_batch,
-                                                          float x, float y);
-    // Records a pulse of the point at `now` after dropping the pulses older than 0.45 s.
-    void trigger_destination_drag_pulse(const PathPointId& target, double now);
-    // Set by the drag session every frame (none on every viewport but the hovered one).
-    void set_destination_drag_hover_target(std::optional<PathPointId> target) {
-        destination_drag_hover_target_ = std::move(target);
+    // The pin click on a sign (sign_windows/sign_windows.hpp).
+    void open_sign_inspector(const SignKey& sign) {
+        inspectors_.open(sign, render_context_, plan_rect_, current_base_shape_size(), messenger_);
     }
 
-    // --- The level's drawing (drawing/*.cpp) ---------------------------------------------
+    // --- Destination drags (destination_drop.hpp) ----------------------------------------
+
+    // The marks a destination drag shows on the plan, and the pulses it animates.
+    DestinationDropMarks& destination_drop() { return destination_drop_; }
+    const DestinationDropMarks& destination_drop() const { return destination_drop_; }
+
+    // --- The level's drawing (drawing/, ui_mode_state.cpp) ------------------------------
 
     // The drawing under the plan and its import (drawing/level_drawing.hpp).
     LevelDrawing& drawing() { return drawing_; }
@@ -339,92 +261,55 @@ public:
     // starts `Calibration` with the help shown; a failed import only ends the mode.
     void take_loaded_drawings(Context& ctx);
 
-    // The calibration view, run by the frame instead of the plan while the mode is
-    // `Calibration`, inside the calibration's numeric edit scope.
+    // The calibration view (drawing/calibration_view.hpp), run by the frame instead of
+    // the plan while the mode is `Calibration`, inside the calibration's numeric edit
+    // scope; the mode changed as the view says.
     void handle_calibration(Context& ctx, const Rect& pane);
-    void handle_calibration_inner(Context& ctx, const Rect& pane);
-    // The confirmation dialog over the accepted rectangle; false when it ended the mode
-    // ("x", cancel, or confirm).
-    bool show_overlay_and_process_calibration_confirmation(Context& ctx, const Rect& pane,
-                                                           lib_model::level::drawing::CalibrationInput& input);
-    // Sends the command of a confirmed calibration (the waiting imported drawing
-    // installed and calibrated, else the level's drawing recalibrated) and leaves the mode.
+    // Sends the command of a confirmed calibration and leaves the mode.
     void confirm_calibration(Context& ctx, const lib_model::level::drawing::CalibrationInput& input);
-    // The help dialog; whether it stays open.
-    bool show_calibration_help_modal(Context& ctx);
-    void calibration_help_text(Context& ctx);
 
-    // --- The render-context seam (level_viewport.cpp; the overlays in
-    //     active_overlays.cpp) ------------------------------------------------------------
+    // --- What the painter and the other views read ---------------------------------------
 
-    LevelKey level_key() const override { return level_; }
-    const ModelHandle& model() const override { return model_; }
-    const SettingsHandle& settings() const override { return settings_; }
-    const DrawableStateMap& drawable_states() const override { return drawable_states_; }
-    DrawableProps drawable_props(const EntityId& item) const override;
-    std::optional<DrawablePropsStamp> drawable_props_stamp() const override;
-    bool drawable_props_changed_since(const DrawablePropsStamp& since, std::vector<EntityId>& out) const override;
-    Pos2 effective_pathpoint_pos(NodeIndex point, Pos2 position) const override;
-    Pos2 effective_sign_pos(const SignKey& sign, Pos2 position) const override;
-    float effective_sign_rotation(const SignKey& sign, float rotation) const override;
-    Pos2 model_to_screen_pos(Pos2 model) const override { return view.model_to_screen(model); }
-    Pos2 screen_to_model_pos(Pos2 screen) const override { return view.screen_to_model(screen); }
-    std::optional<PathPointId> destination_drag_hover_target() const override { return destination_drag_hover_target_; }
-    bool sign_message_hover_target_contains(const PathPointId& target) const override;
-    bool sign_message_hover_destination_group_contains(const lib_model::DestinationGroupId& group) const override;
-    bool any_sign_message_hover_destination_group() const override;
-    std::span<const PointPulse> destination_drag_pulses() const override { return destination_drag_pulses_; }
-    std::span<const SignPulse> destination_sign_pulses() const override { return destination_sign_pulses_; }
-    float model_to_screen_angle(float angle) const override { return ViewTransform::model_to_screen_angle(angle); }
-    lib_utils::Uuid id() const override { return id_; }
-    DrawableStateMap& drawable_states_mut() override { return drawable_states_; }
-    std::optional<views::inspection::SignOverlayData> active_sign_overlay_data() override;
-    void finalize_sign_overlay_frame(const SignKey& sign, bool label_engaged, bool label_held) override;
-    std::shared_ptr<const views::inspection::TargetMessageOverlayData> active_target_message_overlay_data() override;
-    void finalize_target_message_overlay_frame(const PathPointId& target, bool label_engaged,
-                                               bool label_held) override;
-    // The row hovered in this level's inspector windows (drawn after the plan: it is
-    // highlighted from the next frame, under the inspection labels), else the message
-    // hovered in another view.
-    std::optional<views::inspection::SignOverlayRow> externally_hovered_sign_row() const override {
-        return inspector_hovered_row_ ? inspector_hovered_row_ : externally_hovered_sign_row_;
-    }
-    void paint_sign_overlay_row_highlight(Painter& painter, const views::inspection::SignOverlayRow& row,
-                                          float base_shape_size) override;
+    // The viewport as the plan painter's render context (viewport_render_context.hpp).
+    plan::PathnetOverlayContext& render_context() { return render_context_; }
+    LevelKey level_key() const { return level_; }
+    const ModelHandle& model() const { return model_; }
+    const SettingsHandle& settings() const { return settings_; }
+    lib_utils::Uuid id() const { return id_; }
+    const DrawableStateMap& drawable_states() const { return drawable_states_; }
+    // A message hovered in another view (none: the hover ended).
+    void set_externally_hovered_message(const std::optional<lib_model::SignMsgKey>& key);
 
     // --- State ---------------------------------------------------------------------------
 
-    ViewTransform view;
-    lib_model::units::LengthUnit length_unit = lib_model::units::LengthUnit::Meter;
-    bool needs_initial_fit = true;
-    // Input time of the current frame (seconds).
-    double now = 0.0;
+    // The view transform (view_transform.hpp); tests and benchmarks place the plan with
+    // `set_view`, and the first shown frame fits the level unless told it need not.
+    const ViewTransform& view() const { return view_; }
+    void set_view(const ViewTransform& view) { view_ = view; }
+    bool needs_initial_fit() const { return needs_initial_fit_; }
+    void set_needs_initial_fit(bool needs) { needs_initial_fit_ = needs; }
     // The plan's rectangle on screen in the latest frame.
-    Rect plan_rect{{0.0f, 0.0f}, {1280.0f, 800.0f}};
+    const Rect& plan_rect() const { return plan_rect_; }
     // The id the viewport's toolkit items and numeric edit scopes derive theirs from.
-    Id ui_mode_id;
-
-    InspectionState inspection;
-    std::optional<NodeIndex> hovered_pathpoint;
-    std::optional<SignKey> hovered_sign;
-
+    Id ui_mode_id() const { return ui_mode_id_; }
+    // Which inspection overlay shows or waits for the pointer to rest
+    // (overlay_state/overlay_state.hpp).
+    const InspectionState& inspection() const { return inspection_; }
     // The project's plan clipboard, shared by its viewports (the dock hands its handle
     // to each viewport it makes; a viewport made alone has one of its own).
-    std::shared_ptr<lib_gui::plan::Clipboard> plan_clipboard = std::make_shared<lib_gui::plan::Clipboard>();
-    // Where copy as image takes the selection's SVG from; none: nothing is copied.
-    SelectionSvgSource selection_svg_source;
-
-    // Set by the dock while a destination is dragged over the plan.
-    bool destination_drag_active = false;
+    const std::shared_ptr<lib_gui::plan::Clipboard>& plan_clipboard() const { return plan_clipboard_; }
+    void set_plan_clipboard(std::shared_ptr<lib_gui::plan::Clipboard> clipboard) {
+        plan_clipboard_ = std::move(clipboard);
+    }
 
 private:
-    // The modes reach the viewport through it (viewport_mode_host.hpp).
+    // The modes reach the viewport through it (viewport_mode_host.hpp), the painter
+    // through its render context (viewport_render_context.hpp).
     friend class ViewportModeHost;
-    // The tests read the waiting paste through it (level_viewport_probe.hpp).
+    friend class ViewportRenderContext;
+    // The tests reach what nothing on the screen shows through it (level_viewport_probe.hpp).
     friend struct LevelViewportProbe;
 
-    // Abandons a calibration that was not confirmed.
-    void abandon_calibration();
     // The frame's steps after the canvas is known.
     void frame_messages_and_transform(Context& ctx, const Rect& canvas);
     void frame_input_steps(Context& ctx, const Rect& canvas, const FrameInput& input, float r);
@@ -444,6 +329,7 @@ private:
     // Selects what lies inside the rectangle spanned by two screen positions, after
     // clearing the selection unless `additive`; nothing for an empty rectangle.
     void select_in_rectangle(Pos2 a, Pos2 b, bool additive);
+    void deselect_sign(const SignKey& sign);
     // Selection helpers under a model lock the caller holds.
     void set_pp_selected_in(const Model& model, NodeIndex point, bool selected);
     void set_ps_selected_in(const Model& model, EdgeIndex segment, bool selected);
@@ -465,18 +351,19 @@ private:
     OverlayCaches overlays_;
     SignInspectorWindows inspectors_;
     PasteFollow paste_;
-    // The turned sign's and the dragged group's previews.
-    DragPreviews previews_;
-    // A window of `sign` placed beside it inside `container` (the plan's rectangle) with
-    // the base size `base_size`, its table sending through the viewport's messenger;
-    // none when the sign or its type is missing.
-    std::optional<SignInspectorWindowState> new_sign_inspector_window(const SignKey& sign, const Rect& container,
-                                                                      float base_size);
-    // Where a w × h window of `sign` opens: beside the sign's anchor (its group-drag
-    // preview included) on the side its label points to, clamped into `container`.
-    std::optional<Pos2> default_sign_inspector_position(const SignKey& sign, const Rect& container, float base_size,
-                                                        float w, float h) const;
+    DestinationDropMarks destination_drop_;
+    ViewportRenderContext render_context_{*this};
 
+    ViewTransform view_;
+    lib_model::units::LengthUnit length_unit_ = lib_model::units::LengthUnit::Meter;
+    bool needs_initial_fit_ = true;
+    double now_ = 0.0;
+    Rect plan_rect_{{0.0f, 0.0f}, {1280.0f, 800.0f}};
+    Id ui_mode_id_;
+    InspectionState inspection_;
+    std::optional<NodeIndex> hovered_pathpoint_;
+    std::optional<SignKey> hovered_sign_;
+    std::shared_ptr<lib_gui::plan::Clipboard> plan_clipboard_ = std::make_shared<lib_gui::plan::Clipboard>();
     // The level's lists, shared with the recording painter.
     std::shared_ptr<LevelItemIndex> items_ = std::make_shared<LevelItemIndex>();
     std::unique_ptr<PlanPainter> painter_;
@@ -488,10 +375,6 @@ private:
     // The row hovered in this level's inspector windows in the latest frame.
     std::optional<views::inspection::SignOverlayRow> inspector_hovered_row_;
     std::set<lib_model::DestinationGroupId> sign_message_hover_destination_groups_;
-    std::vector<PointPulse> destination_drag_pulses_;
-    std::vector<SignPulse> destination_sign_pulses_;
-    std::optional<PathPointId> destination_drag_hover_target_;
-
 };
 
 }  // namespace lib_gui::plan::viewport

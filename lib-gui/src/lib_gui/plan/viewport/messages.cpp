@@ -1,9 +1,12 @@
 // What the viewport does with the messages of the bus: selections of signs made in
-// other views, changes of the level's drawing and of the length unit.
+// other views, changes of the level's drawing and of the length unit; a message hovered
+// in another view, and the pulses of the signs showing a selected target's messages.
 #include <fmt/format.h>
 
 #include "lib_gui/plan/viewport/level_viewport.hpp"
+#include "lib_gui/plan/viewport/overlay_state/hover_targets.hpp"
 #include "lib_gui/toolkit/context.hpp"
+#include "lib_gui/views/inspection/overlay_rows.hpp"
 #include "lib_model/bus/msg.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_utils/log.hpp"
@@ -19,7 +22,7 @@ using lib_model::messenger::Msg;
 }  // namespace
 
 void LevelViewport::check_and_handle_messages(Context&) {
-    const bool follow_others = paste_.follows_other_views(now);
+    const bool follow_others = paste_.follows_other_views(now_);
     while (auto msg = messenger_.try_recv()) {
         std::visit(
             lib_utils::overloaded{
@@ -29,12 +32,12 @@ void LevelViewport::check_and_handle_messages(Context&) {
                     const bool was_selected =
                         selected.sign && selection_.contains(EntityId::sign(*selected.sign));
                     deselect_all_signs();
-                    inspection.close_sign_overlay();
+                    inspection_.close_sign_overlay();
                     if (selected.sign && !was_selected) select_sign(*selected.sign);
                 },
                 [&](const Msg::SignFaceSelected& selected) {
                     deselect_all_signs();
-                    inspection.close_sign_overlay();
+                    inspection_.close_sign_overlay();
                     externally_hovered_sign_row_.reset();
                     sign_message_hover_targets_.clear();
                     sign_message_hover_destination_groups_.clear();
@@ -53,7 +56,7 @@ void LevelViewport::check_and_handle_messages(Context&) {
                 },
                 [&](const Msg::SignTypeSelected& selected) {
                     deselect_all_signs();
-                    inspection.close_sign_overlay();
+                    inspection_.close_sign_overlay();
                     if (!selected.sign_type) return;
                     std::vector<SignKey> matching;
                     {
@@ -83,23 +86,28 @@ void LevelViewport::check_and_handle_messages(Context&) {
 }  // namespace lib_gui::plan::viewport
 
 namespace lib_gui::plan::viewport {
-namespace {
-// How long a pulse handed over from the dictionary is kept.
-constexpr double kViewportPulseSeconds = 0.45;
-}  // namespace
-
 void LevelViewport::request_close() const { send(Msg{Msg::LevelViewportCloseRequested{level_}}); }
 
-void LevelViewport::add_destination_drag_pulse(const PathPointId& point, double now) {
-    std::erase_if(destination_drag_pulses_,
-                  [&](const PointPulse& pulse) { return now - pulse.started > kViewportPulseSeconds; });
-    destination_drag_pulses_.push_back(PointPulse{point, now});
+void LevelViewport::set_externally_hovered_message(const std::optional<lib_model::SignMsgKey>& key) {
+    if (key) {
+        const auto model = model_.read();
+        if (const auto* message = model->sign_messages.find(*key)) {
+            externally_hovered_sign_row_ = views::inspection::build_sign_overlay_row(*model, *message);
+            auto [targets, groups] = sign_message_hover_targets_for_level(*model, level_, *message);
+            sign_message_hover_targets_ = std::move(targets);
+            sign_message_hover_destination_groups_ = std::move(groups);
+            return;
+        }
+    }
+    externally_hovered_sign_row_.reset();
+    sign_message_hover_targets_.clear();
+    sign_message_hover_destination_groups_.clear();
 }
 
-void LevelViewport::add_destination_sign_pulse(const SignKey& sign, double now) {
-    std::erase_if(destination_sign_pulses_,
-                  [&](const SignPulse& pulse) { return now - pulse.started > kViewportPulseSeconds; });
-    destination_sign_pulses_.push_back(SignPulse{sign, now});
+void LevelViewport::pulse_signs_showing_target_messages(const PathPointId& target) {
+    const auto data = overlays_.target(target, true);
+    if (!data) return;
+    for (const auto& sign : data->signs) destination_drop_.pulse_sign(sign.sign, now_);
 }
 
 }  // namespace lib_gui::plan::viewport

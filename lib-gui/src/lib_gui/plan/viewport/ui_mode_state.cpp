@@ -5,6 +5,7 @@
 #include "lib_gui/plan/viewport/level_viewport.hpp"
 #include "lib_gui/plan/viewport/viewport_mode_host.hpp"
 #include "lib_gui/toolkit/context.hpp"
+#include "lib_gui/views/keyboard_router.hpp"
 #include "lib_log/notice.hpp"
 #include "lib_model/bus/msg.hpp"
 #include "lib_model/commands/level.hpp"
@@ -38,6 +39,14 @@ void LevelViewport::handle_gesture_pan(const FrameInput& input) {
 }
 
 lib_utils::Status LevelViewport::handle_input(Context& ctx, const FrameInput& input, float r) {
+    // The frame's input time, the keyboard scope taken by a press or the focus (a
+    // secondary click too: the menu it opens closes on Escape whichever view had the
+    // keyboard before), and the selection of pasted items once they arrived.
+    now_ = input.time;
+    if (input.clicked || input.secondary_clicked || (input.drag_started && input.primary_down) || input.has_focus) {
+        views::set_active_scope(ctx, {views::KeyboardScope::Level{level_}});
+    }
+    follow_paste(ctx);
     ViewportModeHost host{*this};
     return modes_.handle_input(ctx, host, input, r);
 }
@@ -45,29 +54,6 @@ lib_utils::Status LevelViewport::handle_input(Context& ctx, const FrameInput& in
 void LevelViewport::update_group_selection_mode(Context& ctx) {
     ViewportModeHost host{*this};
     modes_.update_group_selection(ctx, host);
-}
-
-void LevelViewport::abandon_calibration() {
-    if (drawing_.has_pending()) {
-        // Loaded but never applied: the model never had it.
-        drawing_.discard_pending();
-        return;
-    }
-    bool has_drawing = false;
-    {
-        const auto model = model_.read();
-        if (const auto* level = model->levels.find(level_)) {
-            if (level->drawing && level->drawing->dc) return;  // an abandoned recalibration keeps the old one
-            has_drawing = level->drawing.has_value();
-        }
-    }
-    lib_log::Notice("notice-calibration-cancelled").emit(lib_utils::log::Level::Warn);
-    if (has_drawing) {
-        // Removed as an undoable command, so the project counts as modified and undo
-        // stays consistent with the model.
-        send(Msg{Msg::ExecuteLevelCommand{{lib_model::commands::level::LevelCmd::DrawingRemove{level_, std::nullopt}}}});
-    }
-    drawing_.drop_texture();
 }
 
 void LevelViewport::begin_new_sign_face_step_position(Context& ctx, NodeIndex point,
@@ -87,6 +73,27 @@ lib_utils::Result<SegmentSplitGeometry> LevelViewport::prepare_ui_mode_new_pp_by
     const Pos2 start = (*first)->pos2;
     const Pos2 end = (*second)->pos2;
     return SegmentSplitGeometry{start, end, end - start};
+}
+
+void LevelViewport::level_pick_and_load_drawing(Context& ctx) {
+    // The earlier waiting drawing goes first, then the mode shows the wait while the
+    // panel is open.
+    drawing_.discard_pending();
+    set_ui_mode(ctx, UiMode{UiMode::LoadingDrawing{}});
+    drawing_.pick_and_load(ctx);
+}
+
+void LevelViewport::take_loaded_drawings(Context& ctx) {
+    while (const auto arrival = drawing_.take_loaded(ctx)) {
+        if (*arrival == LevelDrawing::Arrival::Failed) {
+            exit_ui_mode(ctx);
+            continue;
+        }
+        lib_model::level::drawing::CalibrationInput input;
+        input.show_description_modal = true;
+        input.ms_mu = model_.read()->length_unit;
+        set_ui_mode(ctx, UiMode{UiMode::Calibration{std::move(input)}});
+    }
 }
 
 }  // namespace lib_gui::plan::viewport

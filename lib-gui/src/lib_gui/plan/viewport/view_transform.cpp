@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "lib_model/model/model.hpp"
+
 namespace lib_gui::plan::viewport {
 namespace {
 
@@ -54,6 +56,18 @@ void ViewTransform::rescale_for_unit(lib_model::units::LengthUnit from, lib_mode
     const float f = lib_model::units::meters_per_unit(from) / lib_model::units::meters_per_unit(to);
     if (!finite_positive(f)) return;
     (void)set_scale(s() / f);
+}
+
+float base_shape_size(const ViewTransform& view, const lib_model::model::Model& model,
+                      const lib_model::LevelKey& level, float base_size_factor) {
+    const auto* found = model.levels.find(level);
+    if (found == nullptr) return 7.0f;
+    // From the scale alone: the sides measured between two panned screen positions
+    // would wobble in their last bits with the pan, and every kept plan item with them.
+    const Vec2 size = found->ms_rect.max - found->ms_rect.min;
+    const float width = std::abs(size.x * view.scale.x);
+    const float height = std::abs(size.y * view.scale.y);
+    return base_size_factor * (std::isnan(height) ? width : std::min(width, height));
 }
 
 }  // namespace lib_gui::plan::viewport

@@ -10,7 +10,12 @@
 #include <optional>
 
 #include "lib_geometry/types.hpp"
+#include "lib_model/keys.hpp"
 #include "lib_model/units.hpp"
+
+namespace lib_model::model {
+struct Model;
+}
 
 namespace lib_gui::plan::viewport {
 
@@ -58,5 +63,11 @@ struct ViewTransform {
 
     bool operator==(const ViewTransform&) const = default;
 };
+
+// The base size of the plan symbols on screen under `view`: `base_size_factor` times the
+// smaller side of `level`'s rectangle on screen (its width when the height is not a
+// number); 7 when the level is gone.
+float base_shape_size(const ViewTransform& view, const lib_model::model::Model& model,
+                      const lib_model::LevelKey& level, float base_size_factor);
 
 }  // namespace lib_gui::plan::viewport

@@ -3,22 +3,27 @@
 #include "lib_gui/plan/viewport/viewport_mode_host.hpp"
 
 #include "lib_gui/plan/context_menu/context_menu.hpp"
+#include "lib_gui/plan/viewport/drawing/calibration_view.hpp"
 #include "lib_gui/plan/viewport/level_viewport.hpp"
 #include "lib_gui/toolkit/context.hpp"
 #include "lib_gui/toolkit/widgets/numeric_input.hpp"
-#include "lib_gui/views/keyboard_router.hpp"
+#include "lib_model/bus/msg.hpp"
 #include "lib_model/model/model.hpp"
 
 namespace lib_gui::plan::viewport {
 
-ViewTransform& ViewportModeHost::view() { return vp_.view; }
+const ViewTransform& ViewportModeHost::view() const { return vp_.view_; }
+void ViewportModeHost::pan_by(Vec2 delta) {
+    const Vec2 offset = vp_.view_.pan_offset + delta;
+    if (offset.is_finite()) vp_.view_.pan_offset = offset;
+}
 const ModelHandle& ViewportModeHost::model() const { return vp_.model_; }
 const SettingsHandle& ViewportModeHost::settings() const { return vp_.settings_; }
 lib_model::LevelKey ViewportModeHost::level_key() const { return vp_.level_; }
-double ViewportModeHost::now() const { return vp_.now; }
-DrawableStateMap& ViewportModeHost::drawable_states_mut() { return vp_.drawable_states_; }
-DragPreviews& ViewportModeHost::previews() { return vp_.previews_; }
-InspectionState& ViewportModeHost::inspection() { return vp_.inspection; }
+double ViewportModeHost::now() const { return vp_.now_; }
+void ViewportModeHost::set_dragged(const EntityId& item, bool dragged) {
+    vp_.drawable_states_.set_dragged(item, dragged, vp_.now_);
+}
 const Selection& ViewportModeHost::selection() const { return vp_.selection_; }
 void ViewportModeHost::send(lib_model::messenger::Msg msg) { vp_.send(std::move(msg)); }
 
@@ -45,14 +50,11 @@ Vec2 ViewportModeHost::clamp_group_delta(const Rect& bounds, Vec2 delta) const {
     return vp_.clamp_group_delta(bounds, delta);
 }
 
-void ViewportModeHost::begin_input(Context& ctx, const FrameInput& input) {
-    vp_.now = input.time;
-    // A secondary click too: the menu it opens closes on Escape whichever view had the
-    // keyboard before.
-    if (input.clicked || input.secondary_clicked || (input.drag_started && input.primary_down) || input.has_focus) {
-        views::set_active_scope(ctx, {views::KeyboardScope::Level{vp_.level_}});
-    }
-    vp_.follow_paste(ctx);
+void ViewportModeHost::suppress_inspection(bool suppressed) { vp_.inspection_.inspection_suppressed = suppressed; }
+void ViewportModeHost::reset_inspection_hover() { vp_.inspection_.reset_hover(); }
+void ViewportModeHost::end_inspection_hover() {
+    (void)vp_.inspection_.update_sign_hover(std::nullopt, vp_.now_, false);
+    (void)vp_.inspection_.update_target_hover(std::nullopt, vp_.now_);
 }
 
 void ViewportModeHost::hover_at(Context& ctx, Pos2 p, float r) { vp_.hover_at(ctx, p, r); }
@@ -60,8 +62,8 @@ void ViewportModeHost::hover_at(Context& ctx, Pos2 p, float r) { vp_.hover_at(ct
 void ViewportModeHost::mark_hovered_pathpoint(NodeIndex point) {
     const auto model = vp_.model_.read();
     if (const auto* weight = model->paths.node_weight(point)) {
-        vp_.drawable_states_.set_hovered(EntityId::path_point(weight->id), true, vp_.now);
-        vp_.hovered_pathpoint = point;
+        vp_.drawable_states_.set_hovered(EntityId::path_point(weight->id), true, vp_.now_);
+        vp_.hovered_pathpoint_ = point;
     }
 }
 
@@ -82,7 +84,10 @@ void ViewportModeHost::close_calibration_edits(Context& ctx) {
 }
 
 void ViewportModeHost::abandon_unconfirmed_calibration() {
-    if (!vp_.drawing_.calibration_committed()) vp_.abandon_calibration();
+    if (vp_.drawing_.calibration_committed()) return;
+    if (auto command = abandon_calibration(vp_.drawing_, vp_.model_, vp_.level_)) {
+        vp_.send(lib_model::messenger::Msg{lib_model::messenger::Msg::ExecuteLevelCommand{std::move(*command)}});
+    }
 }
 
 }  // namespace lib_gui::plan::viewport

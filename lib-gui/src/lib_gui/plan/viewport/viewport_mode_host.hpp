@@ -12,14 +12,13 @@ class ViewportModeHost final : public ModeHost {
 public:
     explicit ViewportModeHost(LevelViewport& viewport) : vp_(viewport) {}
 
-    ViewTransform& view() override;
+    const ViewTransform& view() const override;
+    void pan_by(Vec2 delta) override;
     const ModelHandle& model() const override;
     const SettingsHandle& settings() const override;
     lib_model::LevelKey level_key() const override;
     double now() const override;
-    DrawableStateMap& drawable_states_mut() override;
-    DragPreviews& previews() override;
-    InspectionState& inspection() override;
+    void set_dragged(const EntityId& item, bool dragged) override;
     const Selection& selection() const override;
     void send(lib_model::messenger::Msg msg) override;
 
@@ -38,7 +37,9 @@ public:
     void release_group_drag() override;
     Vec2 clamp_group_delta(const Rect& bounds, Vec2 delta) const override;
 
-    void begin_input(Context& ctx, const FrameInput& input) override;
+    void suppress_inspection(bool suppressed) override;
+    void reset_inspection_hover() override;
+    void end_inspection_hover() override;
     void hover_at(Context& ctx, Pos2 p, float r) override;
     void mark_hovered_pathpoint(lib_model::graph::NodeIndex point) override;
     bool close_focused_inspector(Context& ctx, const FrameInput& input) override;

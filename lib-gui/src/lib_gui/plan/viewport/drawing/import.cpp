@@ -128,25 +128,4 @@ std::optional<LevelDrawing::Arrival> LevelDrawing::take_loaded(Context& ctx) {
     return std::nullopt;
 }
 
-void LevelViewport::level_pick_and_load_drawing(Context& ctx) {
-    // The earlier waiting drawing goes first, then the mode shows the wait while the
-    // panel is open.
-    drawing_.discard_pending();
-    set_ui_mode(ctx, UiMode{UiMode::LoadingDrawing{}});
-    drawing_.pick_and_load(ctx);
-}
-
-void LevelViewport::take_loaded_drawings(Context& ctx) {
-    while (const auto arrival = drawing_.take_loaded(ctx)) {
-        if (*arrival == LevelDrawing::Arrival::Failed) {
-            exit_ui_mode(ctx);
-            continue;
-        }
-        lib_model::level::drawing::CalibrationInput input;
-        input.show_description_modal = true;
-        input.ms_mu = model_.read()->length_unit;
-        set_ui_mode(ctx, UiMode{UiMode::Calibration{std::move(input)}});
-    }
-}
-
 }  // namespace lib_gui::plan::viewport

@@ -96,7 +96,7 @@ void InputModes::handle_primary_click_event(Context& ctx, ModeHost& host, const 
 void InputModes::handle_context_click(Context& ctx, ModeHost& host, const std::optional<UiMode>& mode, Pos2 p,
                                       float r) {
     const ModeStep step{ctx, host, *this};
-    step.host.inspection().reset_hover();
+    step.host.reset_inspection_hover();
     if (!mode) {
         open_context_menu_at(step, p, r);
     } else if (!mode->is<UiMode::ContextMenu>()) {
@@ -188,8 +188,8 @@ void InputModes::change(Context& ctx, ModeHost& host, std::optional<UiMode> next
     }
     // A turn left without its release drops its preview, and the sign is drawn at rest.
     if (change.rotation_left) {
-        host.previews().abandon_rotation(*change.rotation_left);
-        host.drawable_states_mut().set_dragged(EntityId::sign(*change.rotation_left), false, host.now());
+        previews_.abandon_rotation(*change.rotation_left);
+        host.set_dragged(EntityId::sign(*change.rotation_left), false);
     }
     if (change.begin_segment_batch) {
         host.send(Msg{Msg::BeginModelCommandBatch{
@@ -211,19 +211,15 @@ void InputModes::handle_gesture_pan(ModeHost& host, const FrameInput& input) { p
 
 lib_utils::Status InputModes::handle_input(Context& ctx, ModeHost& host, const FrameInput& input, float r) {
     const ModeStep step{ctx, host, *this};
-    host.begin_input(ctx, input);
-
     const std::optional<UiMode> mode = mode_;
-    InspectionState& inspection = host.inspection();
-    inspection.inspection_suppressed = plan::is_active(mode);
+    host.suppress_inspection(plan::is_active(mode));
     if (mode && taken_by_mode(step, *mode, input)) return {};
 
     if (!input.interaction_pos) {
         if (input.hover_pos) {
             handle_hover_state(ctx, host, mode, *input.hover_pos, r);
         } else {
-            (void)inspection.update_sign_hover(std::nullopt, host.now(), false);
-            (void)inspection.update_target_hover(std::nullopt, host.now());
+            host.end_inspection_hover();
         }
     } else if (input.drag_started && input.primary_down) {
         if (auto status = handle_drag_start_event(ctx, host, mode, input, r); !status) return status;
@@ -243,7 +239,7 @@ lib_utils::Status InputModes::handle_input(Context& ctx, ModeHost& host, const F
     }
 
     handle_escape(ctx, host, input, mode);
-    host.inspection().inspection_suppressed = plan::is_active(mode_);
+    host.suppress_inspection(plan::is_active(mode_));
     return {};
 }
 

@@ -5,12 +5,14 @@
 // and key input handed to the current mode: the one place that switches on the mode.
 // Each mode's own handling is in input/modes/, in a file named after the mode.
 //
-// The modes reach the viewport only through its `ModeHost` (input/mode_host.hpp).
+// The modes own the drag previews they drive and reach the viewport only through its
+// `ModeHost` (input/mode_host.hpp).
 
 #include <optional>
 
 #include "lib_gui/plan/context_menu/context_menu_kind.hpp"
 #include "lib_gui/plan/ui_mode.hpp"
+#include "lib_gui/plan/viewport/input/drag_previews.hpp"
 #include "lib_gui/plan/viewport/input/frame_input.hpp"
 #include "lib_utils/error.hpp"
 
@@ -30,6 +32,10 @@ public:
     const UiMode::Calibration* calibration() const { return mode_ ? mode_->get_if<UiMode::Calibration>() : nullptr; }
     // The open context menu, none in any other mode.
     std::optional<context_menu::ContextMenuKind> context_menu() const;
+    // The previews of the sign being turned and the group being dragged, which the
+    // modes start, move and release (input/drag_previews.hpp).
+    DragPreviews& previews() { return previews_; }
+    const DragPreviews& previews() const { return previews_; }
 
     // Every change of the mode: stores `next` (none: idle) and does what the change
     // asks (input/mode_change.hpp): a closed menu's or calibration's numbers dropped,
@@ -44,8 +50,9 @@ public:
     // no tool is active.
     void handle_pan_start_stop(Context& ctx, ModeHost& host, const FrameInput& input);
     void handle_gesture_pan(ModeHost& host, const FrameInput& input);
-    // The rest of the frame's pointer and key input in the current mode: the frame's
-    // input time and keyboard scope, the pasted items, what the mode takes first (a
+    // The rest of the frame's pointer and key input in the current mode (after the
+    // viewport took the frame's input time and keyboard scope and the pasted items):
+    // what the mode takes first (a
     // press closing a menu, the calibration's rectangle), the pointer's hover, a drag's
     // start, frame and release, a context click, a primary click, and Escape.
     lib_utils::Status handle_input(Context& ctx, ModeHost& host, const FrameInput& input, float r);
@@ -68,6 +75,7 @@ private:
     void handle_escape(Context& ctx, ModeHost& host, const FrameInput& input, const std::optional<UiMode>& mode);
 
     std::optional<UiMode> mode_;
+    DragPreviews previews_;
 };
 
 }  // namespace lib_gui::plan::viewport

@@ -1,8 +1,9 @@
 #pragma once
-// What the input modes of a level viewport need of the viewport: the transform, the
-// model and settings, the drawable states, the drag previews and the inspection state
-// they change, the hit tests, the selection, the bus, the frame's own input steps and
-// what leaving a menu or the calibration asks. The viewport implements it (privately,
+// What the input modes of a level viewport need of the viewport: the transform (read,
+// and panned), the model and settings, the dragged and inspection flags they change,
+// the hit tests, the selection, the bus, the plan's own hover and click and what
+// leaving a menu or the calibration asks. Small operations only: the viewport's state
+// is never handed out to change. The viewport implements it (privately,
 // `ViewportModeHost`); tests of the modes go through the viewport.
 
 #include <optional>
@@ -25,25 +26,25 @@ using lib_geometry::Pos2;
 using lib_geometry::Rect;
 using lib_geometry::Vec2;
 
-class DragPreviews;
 class Selection;
 struct FrameInput;
-struct InspectionState;
 struct ViewTransform;
 
 class ModeHost {
 public:
     // --- The plan's state -----------------------------------------------------------
 
-    virtual ViewTransform& view() = 0;
+    virtual const ViewTransform& view() const = 0;
+    // Moves the plan by `delta` screen points (nothing when the offset would not be
+    // finite).
+    virtual void pan_by(Vec2 delta) = 0;
     virtual const ModelHandle& model() const = 0;
     virtual const SettingsHandle& settings() const = 0;
     virtual lib_model::LevelKey level_key() const = 0;
     // Input time of the current frame (seconds).
     virtual double now() const = 0;
-    virtual DrawableStateMap& drawable_states_mut() = 0;
-    virtual DragPreviews& previews() = 0;
-    virtual InspectionState& inspection() = 0;
+    // Marks the item dragged or not (at the frame's input time).
+    virtual void set_dragged(const EntityId& item, bool dragged) = 0;
     virtual const Selection& selection() const = 0;
     // Sends on the viewport's messenger.
     virtual void send(lib_model::messenger::Msg msg) = 0;
@@ -75,11 +76,14 @@ public:
     // A group's movement kept inside the level.
     virtual Vec2 clamp_group_delta(const Rect& bounds, Vec2 delta) const = 0;
 
-    // --- The frame ------------------------------------------------------------------
+    // --- The pointer on the plan -----------------------------------------------------
 
-    // The frame's input time, the keyboard scope taken by a press or the focus, and the
-    // selection of pasted items once they arrived.
-    virtual void begin_input(Context& ctx, const FrameInput& input) = 0;
+    // The inspection overlays wait while a tool or a drag is active.
+    virtual void suppress_inspection(bool suppressed) = 0;
+    // A context click: no overlay shown, no candidate, no start time.
+    virtual void reset_inspection_hover() = 0;
+    // No pointer over the plan: the overlays' hover candidates dropped.
+    virtual void end_inspection_hover() = 0;
     // The pointer resting or moving on the plan: the hovered items and the inspection
     // dwell.
     virtual void hover_at(Context& ctx, Pos2 p, float r) = 0;

@@ -11,12 +11,6 @@
 #include "lib_utils/fatal.hpp"
 
 namespace lib_gui::plan::viewport {
-namespace {
-
-// Pulses younger than this stay when new ones are added.
-constexpr double kSignPulseRetentionSeconds = 0.45;
-
-}  // namespace
 
 OverlayCaches::OverlayCaches(lib_model::commands::ModelHandle model, lib_model::LevelKey level)
     : model_(std::move(model)), level_(level) {}
@@ -96,16 +90,6 @@ std::optional<views::inspection::SignOverlayData> OverlayCaches::sign(const Sign
         sign_ = SignCache{sign, revision, std::move(built)};
     }
     return sign_->data;
-}
-
-void LevelViewport::pulse_signs_showing_target_messages(const PathPointId& target) {
-    const auto data = overlays_.target(target, true);
-    if (!data) return;
-    for (const auto& sign : data->signs) {
-        std::erase_if(destination_sign_pulses_,
-                      [&](const SignPulse& pulse) { return now - pulse.started > kSignPulseRetentionSeconds; });
-        destination_sign_pulses_.push_back(SignPulse{sign.sign, now});
-    }
 }
 
 }  // namespace lib_gui::plan::viewport

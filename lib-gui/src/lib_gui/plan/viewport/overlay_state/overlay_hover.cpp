@@ -1,12 +1,12 @@
 // The hover state the viewport keeps for the inspection overlays: the message hovered
-// in another view, what it names on this level, and
-// the highlight of a hovered row's route (the overlays themselves:
-// active_overlays.cpp).
+// in another view, what it names on this level, and the highlight of a hovered row's
+// route (the overlays themselves: viewport_render_context.cpp).
 #include <algorithm>
 
 #include "lib_gui/plan/viewport/level_viewport.hpp"
 #include "lib_gui/plan/viewport/overlay_state/hover_targets.hpp"
 #include "lib_gui/plan/viewport/overlay_state/route_highlight.hpp"
+#include "lib_gui/plan/viewport/viewport_render_context.hpp"
 #include "lib_gui/views/inspection/overlay_rows.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_utils/overloaded.hpp"
@@ -25,6 +25,24 @@ std::optional<DestinationNodeRef> hover_display_ref(const SignMsgType& message) 
                           [](const lib_model::sign_msg::SignMsgManual& m) { return m.source; },
                       },
                       message.kind);
+}
+
+// The screen points of a route of `level`'s points through `view`; none for fewer than
+// two ids, an id that is gone or a point on another level.
+std::optional<std::vector<Pos2>> route_screen_points(const ModelHandle& model_handle, const LevelKey& level,
+                                                     const ViewTransform& view, std::span<const PathPointId> path) {
+    if (path.size() < 2) return std::nullopt;
+    std::vector<Pos2> points;
+    points.reserve(path.size());
+    const auto model = model_handle.read();
+    for (const PathPointId& id : path) {
+        auto index = model->pathpoint_index_by_id(id);
+        if (!index) return std::nullopt;
+        const auto* point = model->paths.node_weight(*index);
+        if (point == nullptr || point->level_key != level) return std::nullopt;
+        points.push_back(view.model_to_screen(point->pos2));
+    }
+    return points;
 }
 
 }  // namespace
@@ -56,42 +74,16 @@ std::pair<std::set<PathPointId>, std::set<lib_model::DestinationGroupId>> sign_m
     return {std::move(targets), std::move(groups)};
 }
 
-void LevelViewport::set_externally_hovered_message(const std::optional<lib_model::SignMsgKey>& key) {
-    if (key) {
-        const auto model = model_.read();
-        if (const auto* message = model->sign_messages.find(*key)) {
-            externally_hovered_sign_row_ = views::inspection::build_sign_overlay_row(*model, *message);
-            auto [targets, groups] = sign_message_hover_targets_for_level(*model, level_, *message);
-            sign_message_hover_targets_ = std::move(targets);
-            sign_message_hover_destination_groups_ = std::move(groups);
-            return;
-        }
-    }
-    externally_hovered_sign_row_.reset();
-    sign_message_hover_targets_.clear();
-    sign_message_hover_destination_groups_.clear();
-}
-
-std::optional<std::vector<Pos2>> LevelViewport::overlay_path_screen_points(std::span<const PathPointId> path) const {
-    if (path.size() < 2) return std::nullopt;
-    std::vector<Pos2> points;
-    points.reserve(path.size());
-    const auto model = model_.read();
-    for (const PathPointId& id : path) {
-        auto index = model->pathpoint_index_by_id(id);
-        if (!index) return std::nullopt;
-        const auto* point = model->paths.node_weight(*index);
-        if (point == nullptr || point->level_key != level_) return std::nullopt;
-        points.push_back(view.model_to_screen(point->pos2));
-    }
-    return points;
-}
-
-void LevelViewport::paint_sign_overlay_row_highlight(Painter& painter, const views::inspection::SignOverlayRow& row,
-                                                     float base_shape_size) {
+void ViewportRenderContext::paint_sign_overlay_row_highlight(Painter& painter,
+                                                             const views::inspection::SignOverlayRow& row,
+                                                             float base_shape_size) {
+    const auto overlay_path_screen_points = [&](std::span<const PathPointId> path) {
+        return route_screen_points(vp_.model_, vp_.level_, vp_.view_, path);
+    };
     if (row.path) {
         if (auto points = overlay_path_screen_points(*row.path)) {
-            const RouteHighlightStrokes strokes = route_highlight_strokes(row.selected, base_shape_size, dark_theme_);
+            const RouteHighlightStrokes strokes =
+                route_highlight_strokes(row.selected, base_shape_size, vp_.dark_theme_);
             paint_polyline(painter, *points, strokes.halo);
             paint_polyline(painter, *points, strokes.core);
             paint_route_destination_markers(painter, *points, strokes.halo, strokes.core, base_shape_size);
@@ -100,7 +92,7 @@ void LevelViewport::paint_sign_overlay_row_highlight(Painter& painter, const vie
     if (!row.route_choice || !row.path) return;
     const auto& accepted = row.route_choice->accepted.path;
     if (!std::ranges::equal(accepted, *row.path)) return;
-    const RouteAlternativeStyle style = route_alternative_style(base_shape_size, dark_theme_);
+    const RouteAlternativeStyle style = route_alternative_style(base_shape_size, vp_.dark_theme_);
     const auto dash = [&](const auto& path) {
         const std::vector<PathPointId> ids(path.begin(), path.end());
         if (auto points = overlay_path_screen_points(ids)) painter.dashed_line(*points, style.stroke, style.dash, style.gap);

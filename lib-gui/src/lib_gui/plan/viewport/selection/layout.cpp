@@ -7,7 +7,7 @@
 #include <map>
 #include <set>
 
-#include "lib_gui/plan/viewport/level_viewport.hpp"
+#include "lib_gui/plan/viewport/selection/selection.hpp"
 #include "lib_model/bus/msg.hpp"
 #include "lib_model/commands/dictionary_edits/membership.hpp"
 #include "lib_model/model/model.hpp"
@@ -16,9 +16,12 @@
 namespace lib_gui::plan::viewport {
 namespace {
 
+using lib_model::LevelKey;
+using lib_model::PathPointId;
 using lib_model::commands::CommandDescription;
 using lib_model::commands::model::ModelCmd;
 using lib_model::messenger::Msg;
+using lib_model::model::Model;
 
 // -1, 0 or 1 when both are numbers; 0 (undecided) when either is not.
 int compare_numbers(float a, float b) {
@@ -95,14 +98,14 @@ std::vector<std::pair<LayoutItem, Pos2>> distribute_items(const std::vector<Layo
     return out;
 }
 
-SelectionMotionItems LevelViewport::collect_selection_motion_items() const {
+SelectionMotionItems collect_selection_motion_items(const Selection& selection, const Model& model,
+                                                    const LevelKey& level) {
     SelectionMotionItems out;
-    const auto model = model_.read();
-    const ResolvedSelection selected = resolved_selection(*model);
+    const ResolvedSelection selected = resolve_selection(selection, model, level);
     std::map<PathPointId, SelectedPathPointMotion> points;
     for (const auto& p : selected.points) points.emplace(p.point->id, SelectedPathPointMotion{p.point->id, p.point->pos2, p.index});
     for (const auto& s : selected.segments) {
-        const auto ends = model->paths.edge_endpoints(s.index);
+        const auto ends = model.paths.edge_endpoints(s.index);
         if (!ends) continue;
         points.emplace(s.first->id, SelectedPathPointMotion{s.first->id, s.first->pos2, ends->first});
         points.emplace(s.second->id, SelectedPathPointMotion{s.second->id, s.second->pos2, ends->second});
@@ -116,8 +119,9 @@ SelectionMotionItems LevelViewport::collect_selection_motion_items() const {
     return out;
 }
 
-std::optional<ModelCmd> LevelViewport::build_selection_command(LayoutAction action) const {
-    const SelectionMotionItems motions = collect_selection_motion_items();
+std::optional<ModelCmd> build_selection_command(const Selection& selection, const Model& model, const LevelKey& level,
+                                                LayoutAction action) {
+    const SelectionMotionItems motions = collect_selection_motion_items(selection, model, level);
     std::vector<LayoutItem> items;
     items.reserve(motions.pathpoints.size() + motions.signs.size());
     for (const auto& p : motions.pathpoints) items.push_back({p.pos, LayoutTarget{LayoutTarget::PathPoint{p.id}}});
@@ -159,10 +163,10 @@ std::optional<ModelCmd> LevelViewport::build_selection_command(LayoutAction acti
                                                    std::move(sign_moves)}};
 }
 
-std::vector<PathPointId> LevelViewport::selected_targetpoint_ids_for_grouping() const {
+std::vector<PathPointId> selected_targetpoint_ids_for_grouping(const Selection& selection, const Model& model,
+                                                              const LevelKey& level) {
     std::set<PathPointId> ids;
-    const auto model = model_.read();
-    const ResolvedSelection selected = resolved_selection(*model);
+    const ResolvedSelection selected = resolve_selection(selection, model, level);
     const auto add = [&ids](const lib_model::path::PathPoint* point) {
         if (point != nullptr && point->kind == lib_model::path::PathPointKind::TargetPoint) ids.insert(point->id);
     };
@@ -172,33 +176,32 @@ std::vector<PathPointId> LevelViewport::selected_targetpoint_ids_for_grouping() 
         add(s.second);
     }
     for (const auto& s : selected.signs) {
-        if (auto point = model->pathpoint_by_id(s.sign->decision_point)) add(*point);
+        if (auto point = model.pathpoint_by_id(s.sign->decision_point)) add(*point);
     }
     return {ids.begin(), ids.end()};
 }
 
-bool LevelViewport::create_destination_group_from_selection() {
+std::vector<Msg> create_destination_group_from_selection(const Selection& selection, const ModelHandle& model,
+                                                         const LevelKey& level) {
     namespace dictionary_edits = lib_model::commands::dictionary_edits;
-    const std::vector<PathPointId> ids = selected_targetpoint_ids_for_grouping();
     std::optional<dictionary_edits::GroupCreationOutcome> found;
     {
-        const auto model = model_.read();
-        found.emplace(dictionary_edits::build_create_group_from_target_selection_cmd(*model, ids));
+        const auto read = model.read();
+        const std::vector<PathPointId> ids = selected_targetpoint_ids_for_grouping(selection, *read, level);
+        found.emplace(dictionary_edits::build_create_group_from_target_selection_cmd(*read, ids));
     }
     dictionary_edits::GroupCreationOutcome& outcome = *found;
     using NodeRef = lib_model::dest_dict::model::DestinationNodeRef;
+    std::vector<Msg> messages;
     if (auto* created = outcome.get_if<dictionary_edits::GroupCreationOutcome::Created>()) {
         const auto group = created->group;
-        send(Msg{Msg::ExecuteModelCommand{std::move(created->command)}});
-        send(Msg{Msg::SelectDestinationNodeInDictionary{NodeRef{NodeRef::Group{group}}}});
-        return true;
-    }
-    if (auto* exists = outcome.get_if<dictionary_edits::GroupCreationOutcome::Exists>()) {
+        messages.push_back(Msg{Msg::ExecuteModelCommand{std::move(created->command)}});
+        messages.push_back(Msg{Msg::SelectDestinationNodeInDictionary{NodeRef{NodeRef::Group{group}}}});
+    } else if (auto* exists = outcome.get_if<dictionary_edits::GroupCreationOutcome::Exists>()) {
         exists->notice.emit(lib_utils::log::Level::Info);
-        send(Msg{Msg::SelectDestinationNodeInDictionary{NodeRef{NodeRef::Group{exists->group}}}});
-        return true;
+        messages.push_back(Msg{Msg::SelectDestinationNodeInDictionary{NodeRef{NodeRef::Group{exists->group}}}});
     }
-    return false;
+    return messages;
 }
 
 }  // namespace lib_gui::plan::viewport

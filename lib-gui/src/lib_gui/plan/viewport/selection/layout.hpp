@@ -1,15 +1,20 @@
 #pragma once
 // The items a selection layout acts on, and the even spreading of items along one
-// axis. The viewport collects the motions from its selection (path points in id order,
-// each once; signs in key order) and turns them into one layout command.
+// axis; the layout command and the destination group made of a viewport's selection.
+// The motions are collected from the selection (path points in id order, each once;
+// signs in key order) and turned into one layout command.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
 #include <vector>
 
 #include "lib_geometry/types.hpp"
+#include "lib_gui/plan/render_context.hpp"
+#include "lib_model/bus/msg.hpp"
+#include "lib_model/commands/model.hpp"
 #include "lib_model/graph/index.hpp"
 #include "lib_model/keys.hpp"
 #include "lib_utils/variant_holder.hpp"
@@ -80,5 +85,31 @@ enum class LayoutAction : std::uint8_t {
 
 // The undo description's message id of an action: "history-align-selection-horizontally", ...
 std::string_view layout_action_message_id(LayoutAction action);
+
+class Selection;
+
+// The path points `selection` moves on `level` (selected points and both ends of
+// selected segments, ascending id, each once) and its selected signs (ascending key
+// text), as `model` holds them.
+SelectionMotionItems collect_selection_motion_items(const Selection& selection, const lib_model::model::Model& model,
+                                                    const lib_model::LevelKey& level);
+// The command of a layout action over the selection; none for fewer than two items or
+// when nothing would move. The caller sends it.
+std::optional<lib_model::commands::model::ModelCmd> build_selection_command(const Selection& selection,
+                                                                            const lib_model::model::Model& model,
+                                                                            const lib_model::LevelKey& level,
+                                                                            LayoutAction action);
+// The target points touched by the selection (selected points, segment ends, the
+// decision points of selected signs), ascending id, each once.
+std::vector<lib_model::PathPointId> selected_targetpoint_ids_for_grouping(const Selection& selection,
+                                                                          const lib_model::model::Model& model,
+                                                                          const lib_model::LevelKey& level);
+// The messages that create a destination group of the destinations bound to those
+// target points and select it in the dictionary, or select the existing group of
+// exactly them (the builder's notice emitted); none when there is nothing to group.
+// Reads the model under its read lock; the caller sends them.
+std::vector<lib_model::messenger::Msg> create_destination_group_from_selection(const Selection& selection,
+                                                                               const ModelHandle& model,
+                                                                               const lib_model::LevelKey& level);
 
 }  // namespace lib_gui::plan::viewport

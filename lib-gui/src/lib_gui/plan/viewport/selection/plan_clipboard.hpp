@@ -2,6 +2,10 @@
 // The plain steps of a level viewport's clipboard operations (copy, cut, paste, copy
 // as image), apart from the viewport so that tests and benchmarks call them directly.
 //
+// Copy: the buffer of the selection holds the selected points, the selected segments
+// with both their ends, the selected signs with their decision points (each point once;
+// items the model no longer has are skipped), with bounds and centre.
+//
 // Paste: `build_paste_commands` turns a clipboard buffer into the commands of one
 // paste at an offset, with fresh ids throughout. The list runs from its last item to
 // its first (a batch command's order), arranged so that the steps run as: the point
@@ -19,24 +23,41 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "lib_geometry/types.hpp"
 #include "lib_gui/plan/clipboard.hpp"
 #include "lib_gui/plan/viewport/interaction_state.hpp"
+#include "lib_model/commands/undoable.hpp"
 #include "lib_model/commands/multi.hpp"
 #include "lib_model/keys.hpp"
 #include "lib_utils/clipboard.hpp"
 #include "lib_utils/error.hpp"
 #include "lib_utils/image/svg_raster.hpp"
 
+namespace lib_model::model {
+struct Model;
+}
+
 namespace lib_gui::plan::viewport {
+
+class Selection;
 
 // A pasted segment whose weight is within this of 1 keeps the weight it is created with.
 inline constexpr float kPasteWeightEpsilon = 1.1920929e-7f;
 // The longer side of a copied image at most, in pixels.
 inline constexpr std::uint32_t kCopyImageMaxSide = 4096;
+
+// The buffer of `selection` on `level`, as `model` holds it; none when nothing is selected.
+[[nodiscard]] std::optional<lib_gui::plan::Clipboard> build_clipboard_from_selection(
+    const Selection& selection, const lib_model::model::Model& model, const lib_model::LevelKey& level);
+// Builds the buffer (under the model's read lock), makes it `shared`'s content and puts
+// its payload text (when it has one) on the system clipboard; false, changing nothing,
+// when nothing is selected.
+bool copy_selection_to_clipboard_with_os(const Selection& selection, const lib_model::commands::ModelHandle& model,
+                                         const lib_model::LevelKey& level, lib_gui::plan::Clipboard& shared);
 
 struct PasteCommands {
     std::vector<lib_model::commands::CompositeItem> commands;

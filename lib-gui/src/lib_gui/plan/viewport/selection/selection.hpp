@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "lib_gui/plan/drawable_state.hpp"
+#include "lib_model/commands/model.hpp"
 #include "lib_model/graph/index.hpp"
 #include "lib_model/keys.hpp"
 
@@ -86,5 +87,12 @@ struct ResolvedSelection {
 
 ResolvedSelection resolve_selection(const Selection& selection, const lib_model::model::Model& model,
                                     const lib_model::LevelKey& level);
+
+// The command deleting what of the selection the model holds on `level` as one undo
+// step `description` (its points, the segments and signs not going with a deleted
+// point); none when nothing selected is left.
+std::optional<lib_model::commands::model::ModelCmd> build_group_delete_cmd(
+    const Selection& selection, const lib_model::model::Model& model, const lib_model::LevelKey& level,
+    const lib_model::commands::CommandDescription& description);
 
 }  // namespace lib_gui::plan::viewport

@@ -9,7 +9,6 @@
 
 #include <fmt/format.h>
 
-#include "lib_gui/plan/viewport/level_viewport.hpp"
 #include "lib_gui/plan/viewport/overlay_state/hover_targets.hpp"
 #include "lib_gui/plan/viewport/sign_windows/sign_windows.hpp"
 #include "lib_gui/toolkit/context.hpp"
@@ -24,6 +23,12 @@
 namespace lib_gui::plan::viewport {
 namespace {
 
+using lib_geometry::Pos2;
+using lib_geometry::Rect;
+using lib_geometry::Vec2;
+using lib_model::LevelKey;
+using lib_model::PathPointId;
+using lib_model::SignKey;
 using lib_model::sign::sign_type::FaceConfiguration;
 
 constexpr float kInspectorZeroLengthSquared = 1.1920929e-7f;
@@ -66,18 +71,23 @@ Pos2 sign_inspector_top_left(Pos2 anchor, Vec2 label_rayon, float base_size, flo
     return top_left;
 }
 
-std::optional<Pos2> LevelViewport::default_sign_inspector_position(const SignKey& sign, const Rect& container,
-                                                                   float base_size, float w, float h) const {
+namespace {
+
+// Where a w × h window of `sign` opens: beside the sign's anchor (its group-drag preview
+// included) on the side its label points to, clamped into `container`; none when the
+// sign or its type is missing.
+std::optional<Pos2> default_sign_inspector_position(const PathnetGeometryContext& view, const SignKey& sign,
+                                                    const Rect& container, float base_size, float w, float h) {
     Pos2 anchor;
     Vec2 label_rayon;
     float factor = 1.8f;
     {
-        const auto model = model_.read();
+        const auto model = view.model().read();
         const auto* found = model->signs.get(sign);
         if (found == nullptr) return std::nullopt;
         const auto* type = model->sign_types.get(found->id.stk);
         if (type == nullptr) return std::nullopt;
-        anchor = view.model_to_screen(effective_sign_pos(sign, found->pos2));
+        anchor = view.model_to_screen_pos(view.effective_sign_pos(sign, found->pos2));
         label_rayon = found->label_rayon;
         factor = sign_inspector_offset_factor(type->face_configuration);
     }
@@ -85,16 +95,7 @@ std::optional<Pos2> LevelViewport::default_sign_inspector_position(const SignKey
     return clamp_window_position(container, top_left.x, top_left.y, w, h);
 }
 
-std::optional<SignInspectorWindowState> LevelViewport::new_sign_inspector_window(const SignKey& sign,
-                                                                                 const Rect& container,
-                                                                                 float base_size) {
-    const auto position = default_sign_inspector_position(sign, container, base_size, kSignInspectorWindowSize.x,
-                                                           kSignInspectorWindowSize.y);
-    if (!position) return std::nullopt;
-    return SignInspectorWindowState{
-        editors::sign_messages::new_table_view(model_, settings_, messenger_.duplicate(), sign), sign, *position,
-        kSignInspectorWindowSize};
-}
+}  // namespace
 
 bool SignInspectorWindows::contains(const SignKey& sign) const {
     return std::ranges::any_of(windows_, [&](const auto& window) { return window.sign == sign; });
@@ -119,10 +120,15 @@ void SignInspectorWindows::close(const SignKey& sign) {
     if (!windows_.empty()) focused_ = windows_.back().sign;
 }
 
-void LevelViewport::open_sign_inspector(const SignKey& sign) {
-    if (inspectors_.focus(sign)) return;
-    auto window = new_sign_inspector_window(sign, plan_rect, current_base_shape_size());
-    if (window) inspectors_.add(std::move(*window));
+void SignInspectorWindows::open(const SignKey& sign, const PathnetGeometryContext& view, const Rect& plan,
+                                float base_size, const lib_model::messenger::Messenger& messenger) {
+    if (focus(sign)) return;
+    const auto position = default_sign_inspector_position(view, sign, plan, base_size, kSignInspectorWindowSize.x,
+                                                          kSignInspectorWindowSize.y);
+    if (!position) return;
+    add(SignInspectorWindowState{
+        editors::sign_messages::new_table_view(view.model(), view.settings(), messenger.duplicate(), sign), sign,
+        *position, kSignInspectorWindowSize});
 }
 
 void SignInspectorWindows::select_messages_for_target(const PathPointId& target) {
@@ -139,14 +145,6 @@ bool SignInspectorWindows::close_focused_with_escape(Context& ctx, const FrameIn
     mark_key_used(ctx, Key::Escape);
     close(*focused_);
     return true;
-}
-
-void LevelViewport::show_sign_inspector_windows(Context& ctx) {
-    // The hovered row's route is highlighted by the plan painter, under the inspection
-    // labels, from the next frame, which a change asks for.
-    const std::optional<lib_model::SignMsgKey> before = inspectors_.hovered_message();
-    inspector_hovered_row_ = inspectors_.show(ctx, *this, id_, plan_rect);
-    if (inspectors_.hovered_message() != before) ctx.request_repaint();
 }
 
 std::optional<views::inspection::SignOverlayRow> SignInspectorWindows::show(Context& ctx,

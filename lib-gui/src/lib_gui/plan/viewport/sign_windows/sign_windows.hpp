@@ -2,8 +2,8 @@
 // The sign inspector windows a level viewport floats over its plan
 // (sign_window.hpp): their list in drawing order (the last on top), the focused
 // one, and what the message row hovered in one of them names on the level, rebuilt
-// every frame. The viewport makes a window (its table sends through the viewport's
-// messenger) and hands it over; the part keeps, focuses, closes and shows them.
+// every frame. The part opens (its tables send through the viewport's messenger), keeps,
+// focuses, closes and shows them.
 
 #include <optional>
 #include <set>
@@ -14,6 +14,7 @@
 #include "lib_gui/plan/viewport/input/frame_input.hpp"
 #include "lib_gui/plan/viewport/sign_windows/sign_window.hpp"
 #include "lib_gui/views/inspection/overlay_data.hpp"
+#include "lib_model/bus/messenger.hpp"
 #include "lib_model/dest_dict/node_ref.hpp"
 #include "lib_model/keys.hpp"
 #include "lib_utils/uuid.hpp"
@@ -30,6 +31,12 @@ public:
 
     // Puts the window on top and focuses it.
     void add(SignInspectorWindowState window);
+    // The pin click on `sign` (seen through `view`): its window focused, else a new one
+    // opened beside the sign on the side its label points to, inside `plan` with the
+    // base size `base_size`, and focused, its table sending over a send-only end of
+    // `messenger`; nothing when the sign or its type is missing.
+    void open(const lib_model::SignKey& sign, const PathnetGeometryContext& view, const lib_geometry::Rect& plan,
+              float base_size, const lib_model::messenger::Messenger& messenger);
     // Brings the sign's window to the top and focuses it; false when it has none.
     bool focus(const lib_model::SignKey& sign);
     // Removes every window of the sign; the focus goes to the last remaining window.

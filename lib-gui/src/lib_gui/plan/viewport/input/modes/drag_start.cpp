@@ -34,10 +34,10 @@ lib_utils::Status start_sign_drag(const ModeStep& step, const FrameInput& input,
     const Pos2 position = weight->pos2;
     const float model_rotation = weight->rot;
     model.reset();
-    host.drawable_states_mut().set_dragged(EntityId::sign(sign), true, host.now());
+    host.set_dragged(EntityId::sign(sign), true);
     if (shift_test(input)) {
         const Pos2 p = *input.interaction_pos;
-        const float a0 = host.previews().start_rotation(sign, p, model_rotation);
+        const float a0 = step.modes.previews().start_rotation(sign, p, model_rotation);
         step.enter(UiMode{UiMode::RotateSign{sign, p, a0}});
     } else {
         step.enter(UiMode{UiMode::MoveSign{sign, position}});
@@ -52,7 +52,7 @@ void start_pathpoint_drag(const ModeStep& step, lib_model::graph::NodeIndex poin
         const auto model = host.model().read();
         auto p = model->pathpoint(point);
         if (p) {
-            host.drawable_states_mut().set_dragged(EntityId::path_point((*p)->id), true, host.now());
+            host.set_dragged(EntityId::path_point((*p)->id), true);
             position = (*p)->pos2;
         } else {
             (void)lib_log::ok_or_log_error(lib_utils::Status(std::unexpected(std::move(p).error())));

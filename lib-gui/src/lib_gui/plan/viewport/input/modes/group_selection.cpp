@@ -9,15 +9,15 @@ namespace lib_gui::plan::viewport {
 
 void drag_group(const ModeStep& step, Pos2 p) {
     ModeHost& host = step.host;
-    const GroupDragState* group = host.previews().group();
+    const GroupDragState* group = step.modes.previews().group();
     if (group == nullptr) return;
     const float s = host.view().s();
     const Vec2 proposed{(p.x - group->press_pos.x) / s, (p.y - group->press_pos.y) / -s};
-    host.previews().move_group(host.clamp_group_delta(group->origin_bounds, proposed));
+    step.modes.previews().move_group(host.clamp_group_delta(group->origin_bounds, proposed));
 }
 
 void release_group(const ModeStep& step) {
-    if (step.host.previews().group()) step.host.release_group_drag();
+    if (step.modes.previews().group()) step.host.release_group_drag();
 }
 
 }  // namespace lib_gui::plan::viewport

@@ -18,15 +18,11 @@ void pan_with_scroll(ModeHost& host, const std::optional<UiMode>& mode, const Fr
     if (plan::is_active(mode) || !input.hovered) return;
     const Vec2 d = input.scroll_translation;
     if (d.x == 0.0f && d.y == 0.0f) return;
-    ViewTransform& view = host.view();
-    const Vec2 offset = view.pan_offset + d;
-    if (offset.is_finite()) view.pan_offset = offset;
+    host.pan_by(d);
 }
 
 void drag_panning(const ModeStep& step, const UiMode::Panning& panning, Pos2 p) {
-    ViewTransform& view = step.host.view();
-    const Vec2 offset = view.pan_offset + (p - panning.pointer);
-    if (offset.is_finite()) view.pan_offset = offset;
+    step.host.pan_by(p - panning.pointer);
     step.enter(UiMode{UiMode::Panning{p}});
 }
 

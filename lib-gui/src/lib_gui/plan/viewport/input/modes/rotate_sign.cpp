@@ -15,7 +15,7 @@ using lib_model::messenger::Msg;
 }  // namespace
 
 lib_utils::Status turn_sign(const ModeStep& step, const UiMode::RotateSign& rotate, Pos2 p) {
-    if (!step.host.previews().turn_to(rotate.sign, p)) {
+    if (!step.modes.previews().turn_to(rotate.sign, p)) {
         return lib_utils::fail("Can't update rotation preview for sign {}", rotate.sign);
     }
     step.ctx.request_repaint();
@@ -24,8 +24,8 @@ lib_utils::Status turn_sign(const ModeStep& step, const UiMode::RotateSign& rota
 
 void release_sign_rotation(const ModeStep& step, const UiMode::RotateSign& rotate) {
     ModeHost& host = step.host;
-    host.drawable_states_mut().set_dragged(EntityId::sign(rotate.sign), false, host.now());
-    if (const auto sent = host.previews().release_rotation(rotate.sign, host.now())) {
+    host.set_dragged(EntityId::sign(rotate.sign), false);
+    if (const auto sent = step.modes.previews().release_rotation(rotate.sign, host.now())) {
         host.send(Msg{Msg::ExecuteSignCommand{{SignCmd::SignRotate{rotate.sign, sent->before, sent->after}}}});
     }
     step.leave();

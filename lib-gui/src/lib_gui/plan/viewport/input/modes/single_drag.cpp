@@ -47,7 +47,7 @@ void finish_pathpoint_drag(ModeHost& host, const UiMode::MovePathPoint& move) {
         const auto model = host.model().read();
         auto point = model->pathpoint(move.point);
         if (!point) return;
-        host.drawable_states_mut().set_dragged(EntityId::path_point((*point)->id), false, host.now());
+        host.set_dragged(EntityId::path_point((*point)->id), false);
         const Pos2 at = (*point)->pos2;
         if (!move.start_pos.is_finite() || !at.is_finite()) return;
         command = Msg{Msg::ExecutePathPointCommand{{PathPointCmd::PathPointMove{(*point)->id, move.start_pos, at}}}};
@@ -63,7 +63,7 @@ void finish_sign_drag(ModeHost& host, const UiMode::MoveSign& move) {
         if (sign == nullptr) return;
         at = sign->pos2;
     }
-    host.drawable_states_mut().set_dragged(EntityId::sign(move.sign), false, host.now());
+    host.set_dragged(EntityId::sign(move.sign), false);
     if (!move.start_pos.is_finite() || !at.is_finite()) return;
     host.send(Msg{Msg::ExecuteSignCommand{{SignCmd::SignMove{move.sign, move.start_pos, at}}}});
 }

@@ -52,7 +52,7 @@ bool LevelViewport::start_group_drag(Pos2 press) {
     drag.press_pos = press;
     {
         const auto model = model_.read();
-        const ResolvedSelection selected = resolved_selection(*model);
+        const ResolvedSelection selected = resolve_selection(selection_, *model, level_);
         for (const auto& p : selected.points) drag.pathpoint_origins.emplace(p.index, p.point->pos2);
         for (const auto& s : selected.segments) {
             const auto ends = model->paths.edge_endpoints(s.index);
@@ -61,16 +61,16 @@ bool LevelViewport::start_group_drag(Pos2 press) {
         }
         for (const auto& s : selected.signs) drag.sign_origins.emplace(s.key, s.sign->pos2);
         for (const auto& [index, pos] : drag.pathpoint_origins) {
-            drawable_states_.set_dragged(EntityId::path_point(model->paths.node_weight(index)->id), true, now);
+            drawable_states_.set_dragged(EntityId::path_point(model->paths.node_weight(index)->id), true, now_);
         }
     }
-    for (const auto& [key, pos] : drag.sign_origins) drawable_states_.set_dragged(EntityId::sign(key), true, now);
+    for (const auto& [key, pos] : drag.sign_origins) drawable_states_.set_dragged(EntityId::sign(key), true, now_);
     if (drag.pathpoint_origins.empty() && drag.sign_origins.empty()) return false;
     Bounds bounds;
     for (const auto& [index, pos] : drag.pathpoint_origins) bounds.widen(pos);
     for (const auto& [key, pos] : drag.sign_origins) bounds.widen(pos);
     drag.origin_bounds = bounds.rect;
-    previews_.start_group(std::move(drag));
+    modes_.previews().start_group(std::move(drag));
     return true;
 }
 
@@ -78,7 +78,7 @@ void LevelViewport::release_group_drag() {
     std::optional<ModelCmd> command;
     {
         const auto model = model_.read();
-        command = previews_.release_group(*model, now);
+        command = modes_.previews().release_group(*model, now_);
     }
     drawable_states_.clear_all_dragged();
     if (command) send(Msg{Msg::ExecuteModelCommand{std::move(*command)}});
