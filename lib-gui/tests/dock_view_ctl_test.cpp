@@ -14,6 +14,7 @@
 #include "lib_gui/dock/tree_json.hpp"
 #include "lib_gui/reports/report_panes.hpp"
 #include "lib_gui/testing/headless.hpp"
+#include "lib_gui/testing/screen_windows.hpp"
 #include "lib_model/bus/msg.hpp"
 #include "lib_model/testing/model_fixture.hpp"
 #include "lib_utils/channel.hpp"
@@ -296,6 +297,18 @@ protected:
         ADD_FAILURE() << "no tab bar " << tabs_id;
         return ImVec2(0, 0);
     }
+    // The panes whose contents the last frame drew, in the layout's order.
+    static std::vector<TileId> drawn_panes(const DockViewCtl& ctl, const Tree& tree) {
+        std::vector<TileId> drawn;
+        for (const TileId id : dock::shown_tiles(tree)) {
+            const auto rect = ctl.last_layout.rects.find(id);
+            if (dock::pane_of(tree.tiles, id) != nullptr && rect != ctl.last_layout.rects.end() &&
+                lib_gui::testing::child_area_drew_within(rect->second)) {
+                drawn.push_back(id);
+            }
+        }
+        return drawn;
+    }
 
     lib_gui::testing::Headless gui_{ImVec2(1202.0f, 702.0f)};
 };
@@ -419,9 +432,10 @@ TEST_F(DockFrameFixture, LayoutSurvivesItsStoredForm) {
     EXPECT_TRUE(restored->level_viewport_for_level_key(small_.ground));
 }
 
-// A just-opened project's panes take turns at their first frame: none in the first
-// frame, the plan alone in the next, at most one more a frame until every pane shown
-// drew; then the schedule's rows are those a build from the model gives.
+// A just-opened project's panes take turns at their first frame: no pane's contents
+// drawn in the first frame, the plan's alone in the next, at most one pane more a frame
+// until every pane shown drew; then the schedule's rows are those a build from the
+// model gives.
 TEST_F(DockFrameFixture, DockPaneTurns) {
     sign_messages_fixture::SignedModel signed_model;
     const auto sign = signed_model.sign(signed_model.at, signed_model.double_sided);
@@ -433,11 +447,14 @@ TEST_F(DockFrameFixture, DockPaneTurns) {
 
     auto [ctl, tree] = DockViewCtl::create(handles());
     ctl->open_level_tab(tree, viewport(ground));
+    // A face for the sign-face pane to show (an empty pane draws nothing).
+    probe_.notify_dispatcher(lib_model::messenger::Msg{lib_model::messenger::Msg::SignFaceSelected{lib_model::SignFaceRef{sign, 0}}});
+    ASSERT_TRUE(passes_.recv_timeout(std::chrono::seconds(20))) << "the bus did not relay";
     ctl->take_turns_at_first_frames();
     std::vector<std::vector<TileId>> drawn;
     while (drawn.size() < 20 && (drawn.empty() || ctl->panes_taking_turns())) {
         frame(tree, *ctl, ImVec2(-1, -1), false);
-        drawn.push_back(ctl->last_drawn_panes);
+        drawn.push_back(drawn_panes(*ctl, tree));
     }
     EXPECT_FALSE(ctl->panes_taking_turns());
     ASSERT_GE(drawn.size(), 5u);
@@ -453,7 +470,7 @@ TEST_F(DockFrameFixture, DockPaneTurns) {
                                     pane_tile(tree, Pane{Pane::DestinationDictionary{}})};
     EXPECT_EQ(drawn.back(), every);
     frame(tree, *ctl, ImVec2(-1, -1), false);
-    EXPECT_EQ(ctl->last_drawn_panes, every);
+    EXPECT_EQ(drawn_panes(*ctl, tree), every);
 
     auto& schedule = ctl->message_schedule().table().source();
     schedule.wait_for_rows();

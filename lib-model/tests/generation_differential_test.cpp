@@ -364,7 +364,9 @@ TEST(GenerationDifferential, FastPlanningEqualsTheLiteralStepsOnRandomProjects) 
 // after them (which must not take those searches). Lengths with ties everywhere, first
 // segments that only rounding tells apart, long ones beside short ones (no buckets:
 // rounding swallows small differences), signing distances on the edge of a route's
-// distance, weights that differ.
+// distance, weights that differ. The searches keep their queues in buckets wherever the
+// lengths allow it, and the later first hops of the points that keep their best routes
+// actually leave points out (those of the points that keep every route never do).
 TEST(GenerationDifferential, KeptRoutesOfCorridorsEqualTheLiteralOnesWhereLaterHopsDeferToEarlierOnes) {
     namespace routing = lib_model::routing;
     const std::vector<std::vector<float>> length_sets{
@@ -374,12 +376,16 @@ TEST(GenerationDifferential, KeptRoutesOfCorridorsEqualTheLiteralOnesWhereLaterH
         {3.2f, 3.35f, 2.9f, 4.5f},
         {3.2f, 3.204f, 3.21f, 4.5f},
         {64.0f, std::nextafter(64.0f, 65.0f), 100.0f, 2000.0f}};
+    // The one set whose longest length is more than 64 times its shortest.
+    constexpr std::size_t kUnbucketed = 2;
     int kept = 0;
+    std::uint64_t left_out = 0;
     for (std::uint32_t seed = 1; seed <= 300; ++seed) {
         SCOPED_TRACE(fmt::format("seed {}", seed));
         std::mt19937 random(seed);
         const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
-        const std::vector<float>& lengths = length_sets[seed % length_sets.size()];
+        const std::size_t set = seed % length_sets.size();
+        const std::vector<float>& lengths = length_sets[set];
         TestProject p;
         const int rows = pick(2, 5);
         const int columns = pick(8, 24);
@@ -429,10 +435,19 @@ TEST(GenerationDifferential, KeptRoutesOfCorridorsEqualTheLiteralOnesWhereLaterH
         for (const NodeIndex index : decisions) {
             const auto expected = literal_generation::available_route_choice_availability_for_dp(model, index);
             ASSERT_TRUE(expected);
+            const auto before = context.search_counts();
             const auto made = context.available_route_choice_candidates_for_dp(index);
             ASSERT_TRUE(made);
             EXPECT_TRUE(*made == expected->candidates) << "point " << index.value();
             kept += static_cast<int>(made->size());
+            const auto after = context.search_counts();
+            if (set != kUnbucketed) {
+                EXPECT_EQ(after.in_buckets - before.in_buckets, after.searches - before.searches) << "point " << index.value();
+            }
+            if (!model.paths.node_weight(index)->only_keep_best_route_per_target) {
+                EXPECT_EQ(after.points_left_out, before.points_left_out) << "point " << index.value();
+            }
+            left_out += after.points_left_out - before.points_left_out;
             // Right after the kept routes: each target's diagnostics (the point's searches
             // made afresh for the first, taken again for the others).
             const auto all = literal_all(index);
@@ -452,6 +467,7 @@ TEST(GenerationDifferential, KeptRoutesOfCorridorsEqualTheLiteralOnesWhereLaterH
         }
     }
     EXPECT_GT(kept, 1000);
+    EXPECT_GT(left_out, 0u);
 }
 
 // Two first hops whose segments differ by less than a float step at the routes'

@@ -1,15 +1,18 @@
 // The level search against the general least-cost search on shapes that small random
 // projects do not reach: a front wider than the queue's ordered array (the queue turns
-// into a heap), and segments of length zero (keys equal to or below the last one taken).
+// into a heap), and segments of length zero (keys equal to or below the last one taken);
+// and which of its two queues it keeps on which levels.
 
 #include "lib_model/routing/level_graph.hpp"
 
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -163,6 +166,47 @@ TEST(LevelSearch, CostsRunningIntoInfinityAreLinkedAsTheGeneralSearchLinksThem) 
         }
         expect_as_the_general_search(g, level, nodes[0], NodeIndex(1000));
     } while (std::next_permutation(order.begin(), order.end()));
+}
+
+// The search keeps its queue in buckets on every level whose steps are all finite, above
+// zero, within 64 times one another and sum to under 2^20 shortest steps, and in order
+// on every other, whether over the whole level or the part a point reaches.
+TEST(LevelSearch, KeepsItsQueueInBucketsExactlyOnTheLevelsWhoseStepsAllowIt) {
+    using Queue = LevelSearch::Queue;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    const std::vector<std::pair<Shape, Queue>> cases{
+        {{"the lengths of a corridor grid", 2, 300, {2.9f, 3.2f, 3.37f, 4.5f, 4.61f}}, Queue::Buckets},
+        {{"one length", 1, 300, {1.0f}}, Queue::Buckets},
+        {{"a step 64 times the shortest", 1, 300, {0.25f, 16.0f, 0.5f}}, Queue::Buckets},
+        {{"a step just beyond 64 times the shortest", 1, 300, {0.25f, std::nextafter(16.0f, 17.0f)}}, Queue::Ordered},
+        {{"a length of zero", 1, 300, {0.0f, 1.0f}}, Queue::Ordered},
+        {{"a negative length", 1, 300, {-1.0f, 1.0f}}, Queue::Ordered},
+        {{"an infinite length", 1, 300, {infinity, 1.0f}}, Queue::Ordered},
+        // Segments whose length is not a number are no steps.
+        {{"lengths that are not numbers beside others", 1, 300, {nan, 1.0f, 2.0f}}, Queue::Buckets},
+        {{"lengths whose sums overflow", 1, 300, {2e38f, 1e38f, 3e38f}}, Queue::Ordered},
+        {{"lengths 64 apart summing to far below 2^20 of the shortest", 1, 300, {1.0f, 64.0f}}, Queue::Buckets},
+        {{"lengths 64 apart summing to over 2^20 of the shortest", 1, 14000, {1.0f, 64.0f}}, Queue::Ordered},
+    };
+    const LevelKey level(lib_utils::Uuid::from_u64_pair(1, 1));
+    const LevelKey other(lib_utils::Uuid::from_u64_pair(1, 2));
+    LevelSearch search;
+    for (const auto& [shape, expected] : cases) {
+        SCOPED_TRACE(shape.name);
+        std::mt19937 random(1);
+        const PathGraph g = build(shape, random, level, other);
+        // From the hub, which every spoke on the level is joined to.
+        const NodeIndex hub(0);
+        ASSERT_EQ(g.node_weight(hub)->level_key, level);
+        std::vector<std::uint32_t> local_of_slot;
+        const LevelGraph whole = LevelGraph::build(g, level, local_of_slot);
+        search.run(whole, local_of_slot[hub.slot()], kNoLocalPoint);
+        EXPECT_EQ(search.queue(), expected);
+        const LevelGraph part = LevelGraph::build_reachable(g, hub, local_of_slot);
+        search.run(part, local_of_slot[hub.slot()], kNoLocalPoint);
+        EXPECT_EQ(search.queue(), expected);
+    }
 }
 
 // Searches run one after another may share the queue's array (as the first hops of a

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "lib_gui/testing/headless.hpp"
+#include "lib_gui/testing/screen_windows.hpp"
 #include "lib_ovx/app.hpp"
 #include "lib_ovx/central_panel.hpp"
 #include "lib_ovx/project_window.hpp"
@@ -174,6 +175,23 @@ struct Harness {
         return list.empty() ? nullptr : list.front().window;
     }
     bool project_open() { return project() != nullptr; }
+    // The panes of the open project's dock whose contents the last frame drew, in the
+    // layout's order.
+    std::vector<lib_gui::dock::TileId> drawn_panes() {
+        std::vector<lib_gui::dock::TileId> drawn;
+        auto* shown = project_window();
+        if (shown == nullptr) return drawn;
+        const auto& tree = shown->dock().tree();
+        const auto& rects = shown->dock().dock().last_layout.rects;
+        for (const lib_gui::dock::TileId id : lib_gui::dock::shown_tiles(tree)) {
+            const auto rect = rects.find(id);
+            if (lib_gui::dock::pane_of(tree.tiles, id) != nullptr && rect != rects.end() &&
+                lib_gui::testing::child_area_drew_within(rect->second)) {
+                drawn.push_back(id);
+            }
+        }
+        return drawn;
+    }
     std::string title() const { return window->titles.empty() ? std::string() : window->titles.back(); }
 
     // Opens a project file by path and waits for it.

@@ -39,19 +39,20 @@ TEST(Opening, TheOpenedProjectsPanesTakeTurnsAtTheirFirstFrame) {
     h.until([&] { return h.project_open(); });  // its last frame installed the project
     ASSERT_NE(h.project_window(), nullptr);
     lib_gui::dock::DockViewCtl& dock = h.project_window()->dock().dock();
-    EXPECT_TRUE(dock.last_drawn_panes.empty());
+    EXPECT_TRUE(h.drawn_panes().empty());
     EXPECT_TRUE(dock.panes_taking_turns());
     h.frame();
-    ASSERT_EQ(dock.last_drawn_panes.size(), 1u);
+    const auto plan_alone = h.drawn_panes();
+    ASSERT_EQ(plan_alone.size(), 1u);
     const auto& tiles = h.project_window()->dock().tree().tiles;
-    EXPECT_TRUE(lib_gui::dock::pane_of(tiles, dock.last_drawn_panes[0])->is<lib_gui::dock::Pane::PathNetwork>());
+    EXPECT_TRUE(lib_gui::dock::pane_of(tiles, plan_alone[0])->is<lib_gui::dock::Pane::PathNetwork>());
     for (int n = 0; n < 20 && dock.panes_taking_turns(); ++n) {
-        const std::size_t before = dock.last_drawn_panes.size();
+        const std::size_t before = h.drawn_panes().size();
         h.frame();
-        EXPECT_LE(dock.last_drawn_panes.size(), before + 1);
+        EXPECT_LE(h.drawn_panes().size(), before + 1);
     }
     EXPECT_FALSE(dock.panes_taking_turns());
-    EXPECT_GT(dock.last_drawn_panes.size(), 1u);
+    EXPECT_GT(h.drawn_panes().size(), 1u);
 }
 
 // The window shows the wait cursor from the frame an open starts until the project is in.

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 #include <imgui.h>
@@ -111,16 +112,16 @@ DockFrame DockViewCtl::show_in(Tree& tree, Context& ctx, const Rect& area) {
         if (pane == nullptr || !last_layout.rects.contains(id)) continue;
         shown.push_back(ShownPane{id, *pane});
     }
+    // While the panes take turns, those whose turn has come; else every pane shown.
+    std::vector<TileId> turns_drawn;
     if (pane_turns_) {
         const bool atlas_busy = ctx.font_builds() != font_builds_seen_ || ctx.fonts().needs_rebuild();
-        (void)panes_to_draw(*pane_turns_, shown, atlas_busy);  // the panes whose turn has come are its started ones
+        turns_drawn = panes_to_draw(*pane_turns_, shown, atlas_busy);
         ctx.request_repaint();  // the next pane's turn comes without input
     }
     font_builds_seen_ = ctx.font_builds();
-    last_drawn_panes.clear();
     for (const ShownPane& one : shown) {
-        if (pane_turns_ && !pane_turns_->started.contains(one.id)) continue;
-        last_drawn_panes.push_back(one.id);
+        if (pane_turns_ && std::ranges::find(turns_drawn, one.id) == turns_drawn.end()) continue;
         draw_pane(ctx, one.id, one.pane, last_layout.rects.at(one.id), frame);
     }
     if (pane_turns_ && every_pane_started(*pane_turns_, shown)) pane_turns_.reset();

@@ -161,8 +161,6 @@ public:
     std::optional<LevelKey> last_active_level;
     // The last frame's layout, for the tests and the clipboard's use of the shown level.
     DockLayout last_layout;
-    // The panes the last frame drew, in the layout's order.
-    std::vector<TileId> last_drawn_panes;
 
 private:
     // The frame's parts (dock_frame.cpp).

@@ -53,4 +53,26 @@ std::optional<ShownWindow> shown_window_with_text(std::string_view text, std::st
     return std::nullopt;
 }
 
+bool child_area_drew_within(const lib_geometry::Rect& area) {
+    const ImDrawData* data = ImGui::GetDrawData();
+    if (data == nullptr) return false;
+    // Half a point of rounding either way.
+    constexpr float kSlack = 0.5f;
+    for (int l = 0; l < data->CmdListsCount; ++l) {
+        const ImDrawList& list = *data->CmdLists[l];
+        if (list._OwnerName == nullptr || list.VtxBuffer.Size == 0) continue;
+        const ImGuiWindow* window = ImGui::FindWindowByName(list._OwnerName);
+        if (window == nullptr || (window->Flags & ImGuiWindowFlags_ChildWindow) == 0 ||
+            (window->Flags & (ImGuiWindowFlags_Popup | ImGuiWindowFlags_Tooltip)) != 0) {
+            continue;
+        }
+        const lib_geometry::Rect rect = rect_of(*window);
+        if (rect.min.x >= area.min.x - kSlack && rect.min.y >= area.min.y - kSlack &&
+            rect.max.x <= area.max.x + kSlack && rect.max.y <= area.max.y + kSlack) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace lib_gui::testing

@@ -1,8 +1,8 @@
 #pragma once
 // The windows as a user sees them on the screen: the top-level windows the last frame
 // drew, in drawing order (the last drawn lies on top), where they stand and what they
-// show. Works on the headless toolkit as on a real window. Test-only (target
-// lib_gui_testing).
+// show, and where child areas drew. Works on the headless toolkit as on a real window.
+// Test-only (target lib_gui_testing).
 
 #include <optional>
 #include <string>
@@ -26,5 +26,9 @@ std::vector<ShownWindow> shown_windows(std::string_view name = {});
 // The topmost of `shown_windows(name)` that drew `text` as a whole label (in itself or
 // in one of its child areas).
 std::optional<ShownWindow> shown_window_with_text(std::string_view text, std::string_view name = {});
+
+// Whether the last frame drew anything in a child area (of any window) that lies
+// within `area`: what a region showing its contents in a child area of its own drew.
+bool child_area_drew_within(const lib_geometry::Rect& area);
 
 }  // namespace lib_gui::testing

@@ -128,6 +128,8 @@ bool LevelSearch::run(const LevelGraph& graph, std::uint32_t start, std::uint32_
     const std::size_t n = graph.size();
     state_.assign(n, kUnseen);
     reach_.resize(n);
+    queue_ = Queue::None;
+    left_out_ = 0;
     // Every target settled: nothing later changes what is known of them or their paths.
     if (graph.targets_by_id.empty()) return false;
     // One key per step and the start's, after the slot that stands below every key.
@@ -142,6 +144,7 @@ bool LevelSearch::run(const LevelGraph& graph, std::uint32_t start, std::uint32_
 
 bool LevelSearch::run_in_buckets(const LevelGraph& graph, std::uint32_t start, std::vector<std::uint64_t>& entries,
                                  std::span<const LevelSearch* const> ahead) {
+    queue_ = Queue::Buckets;
     std::size_t targets_left = graph.targets_by_id.size();
     std::uint8_t* const state = state_.data();
     Reach* const reach = reach_.data();
@@ -157,7 +160,7 @@ bool LevelSearch::run_in_buckets(const LevelGraph& graph, std::uint32_t start, s
     std::uint64_t* const entry = entries.data();
     std::uint32_t used = 0;
     std::size_t queued = 0;
-    bool left_out = false;
+    std::uint32_t left_out = 0;
     const auto bucket_of = [per_unit](float c) {
         return static_cast<std::uint64_t>(static_cast<double>(c) * per_unit);
     };
@@ -181,13 +184,16 @@ bool LevelSearch::run_in_buckets(const LevelGraph& graph, std::uint32_t start, s
             if (state[point] != kQueued) continue;
             state[point] = kSettled;
             targets_left -= is_target[point];
-            if (targets_left == 0) return left_out;
+            if (targets_left == 0) {
+                left_out_ = left_out;
+                return left_out != 0;
+            }
             const float from = reach[point].cost;
             // A point a search ahead reached at no higher cost: nothing beyond it.
             if (std::any_of(ahead.begin(), ahead.end(), [&](const LevelSearch* other) {
                     return other->state_[point] == kSettled && other->reach_[point].cost <= from;
                 })) {
-                left_out = true;
+                ++left_out;
                 continue;
             }
             const std::uint64_t from_key = settle_key(from, point);
@@ -217,10 +223,12 @@ bool LevelSearch::run_in_buckets(const LevelGraph& graph, std::uint32_t start, s
             }
         }
     }
-    return left_out;
+    left_out_ = left_out;
+    return left_out != 0;
 }
 
 void LevelSearch::run_ordered(const LevelGraph& graph, std::uint32_t start, std::vector<std::uint64_t>& key_array) {
+    queue_ = Queue::Ordered;
     std::size_t targets_left = graph.targets_by_id.size();
     std::uint8_t* const state = state_.data();
     Reach* const reach = reach_.data();

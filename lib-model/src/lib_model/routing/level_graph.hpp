@@ -136,6 +136,14 @@ public:
     // The number of steps from the start to a settled point.
     std::uint32_t depth(std::uint32_t point) const { return reach_[point].depth; }
 
+    // How the last search kept its queue: not at all when the level has no target point
+    // (nothing was searched), else ordered keys or buckets of costs (see the banner).
+    enum class Queue : std::uint8_t { None, Ordered, Buckets };
+    Queue queue() const { return queue_; }
+    // The points the last search settled and searched no further from, since a search
+    // ahead had reached them at no higher cost.
+    std::uint32_t left_out() const { return left_out_; }
+
 private:
     void run_ordered(const LevelGraph& graph, std::uint32_t start, std::vector<std::uint64_t>& keys);
     bool run_in_buckets(const LevelGraph& graph, std::uint32_t start, std::vector<std::uint64_t>& entries,
@@ -160,6 +168,8 @@ private:
     std::vector<std::uint64_t> keys_;
     // The first entry of each bucket in the ring (bucket queue only).
     std::vector<std::uint32_t> bucket_heads_;
+    Queue queue_ = Queue::None;
+    std::uint32_t left_out_ = 0;
 };
 
 }  // namespace lib_model::routing

@@ -308,6 +308,13 @@ std::shared_ptr<PathPointId[]> RouteChoiceContext::paths_for_overwrite(std::size
     return paths_;
 }
 
+void RouteChoiceContext::count_search(const LevelSearch& search) {
+    if (search.queue() == LevelSearch::Queue::None) return;
+    ++search_counts_.searches;
+    if (search.queue() == LevelSearch::Queue::Buckets) ++search_counts_.in_buckets;
+    search_counts_.points_left_out += search.left_out();
+}
+
 lib_utils::Result<std::vector<RouteChoiceCandidate>> RouteChoiceContext::available_route_choice_candidates_for_dp(
     NodeIndex index) {
     std::vector<RouteChoiceCandidate> result;
@@ -391,8 +398,9 @@ lib_utils::Status RouteChoiceContext::available_route_choice_candidates_for_dp_i
                 ahead_.push_back(&hop_searches_[searched_hops_[e]]);
             }
         }
-        left_out = hop_searches_[hop].run(graph, local_of_slot_[hops_[hop].point_slot], excluded, search_keys_, ahead_) ||
-                   left_out;
+        LevelSearch& search = hop_searches_[hop];
+        left_out = search.run(graph, local_of_slot_[hops_[hop].point_slot], excluded, search_keys_, ahead_) || left_out;
+        count_search(search);
     }
     // The diagnostics take these searches again only when they are whole.
     if (!left_out) {
@@ -622,6 +630,7 @@ lib_utils::Result<std::optional<RouteChoiceDiagnostics>> RouteChoiceContext::rou
             if (run_searches) {
                 if (hop_searches_.size() <= this_hop) hop_searches_.resize(this_hop + 1);
                 hop_searches_[this_hop].run(graph, local_of_slot_[step.other.slot()], excluded, search_keys_);
+                count_search(hop_searches_[this_hop]);
             }
             const LevelSearch& search = hop_searches_[this_hop];
             if (!search.reached(local_target)) continue;

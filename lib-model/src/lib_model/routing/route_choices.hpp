@@ -140,6 +140,17 @@ public:
     [[nodiscard]] lib_utils::Result<std::optional<RouteChoiceDiagnostics>> route_choice_diagnostics_for_dp_target(
         const PathPointId& decision_point, const PathPointId& target);
 
+    // What the searches of first hops over a level's compact graph have done in this
+    // context so far (a level without a target point runs none).
+    struct SearchCounts {
+        std::uint64_t searches = 0;
+        std::uint64_t in_buckets = 0;       // those that kept their queue in buckets
+        // The points settled and searched no further from, since an earlier first hop of
+        // the same decision point had reached them at no higher cost.
+        std::uint64_t points_left_out = 0;
+    };
+    const SearchCounts& search_counts() const { return search_counts_; }
+
 private:
     const model::Model& model_;
     float meters_per_unit_;
@@ -164,6 +175,8 @@ private:
     // else the whole level.
     const Level& level_reaching(const LevelKey& key, NodeIndex point);
     const Level& add_level(const LevelKey& key, LevelGraph graph);
+    // Adds what a search just run did to the counts.
+    void count_search(const LevelSearch& search);
 
     graph::ShortestPaths<float> search_;
     std::vector<NodeIndex> targets_;
@@ -172,6 +185,7 @@ private:
     std::vector<std::uint32_t> local_of_slot_;     // node slot -> local number in its level
     std::vector<LevelSearch> hop_searches_;        // one per first hop
     std::vector<std::uint64_t> search_keys_;       // the queue of the search running
+    SearchCounts search_counts_;
     // The decision point whose first hops `hop_searches_` hold, over the level graph of
     // `hops_level_build_` (the count of graphs built when they were searched).
     std::optional<NodeIndex> hops_searched_for_;
