@@ -12,8 +12,11 @@
 // menu bar inside the window. In the default layout the Message Schedule shows its
 // Messages column at least at its minimum width without scrolling sideways, its
 // message lines one line height apart (one line each, rows as tall as their lines),
-// and each of the dictionary pane's two tables gets at least its minimum height and
-// (on the hospital) three rows. The menu bar is also tried at widths down to the
+// each of the dictionary pane's two tables gets at least its minimum height and
+// (on the hospital) three rows, and the sign-face pane, showing a face, its toolbar's
+// buttons and its headers up to Message whole (at 1800 × 1100 every column side by
+// side; at 1280 × 800, where all of them would leave the plan too little, it scrolls
+// sideways to the rest). The menu bar is also tried at widths down to the
 // window's smallest, its level view controls reachable in its overflow menu.
 
 #include <gtest/gtest.h>
@@ -47,6 +50,7 @@
 #include "lib_gui/testing/layout_checks.hpp"
 #include "lib_gui/testing/screen_text.hpp"
 #include "lib_gui/testing/screen_windows.hpp"
+#include "lib_model/bus/msg.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_model/testing/model_fixture.hpp"
 #include "lib_ovx/dock_views.hpp"
@@ -418,12 +422,98 @@ PlanItems plan_items(const Model& model, const lib_model::LevelKey& level) {
     return items;
 }
 
+// The sign-face pane of the default layout showing the first face of the level's first
+// sign: its toolbar's buttons and its headers up to the Message column whole; at
+// 1800 × 1100 every column side by side without scrolling sideways, at 1280 × 800 the
+// rest reached by scrolling sideways (the plan keeps the room they would take).
+void check_sign_face_pane(Sweep& s, const Setting& setting) {
+    lib_gui::Context& ctx = s.ctx();
+    std::optional<lib_model::SignKey> sign;
+    {
+        const auto model = s.project().model().read();
+        sign = plan_items(*model, s.level()).sign;
+    }
+    ASSERT_TRUE(sign) << setting_name(setting) << ": no sign on the level";
+    const lib_model::messenger::Messenger selection = s.project().dispatcher().add_sender();
+    selection.notify_dispatcher(
+        lib_model::messenger::Msg{lib_model::messenger::Msg::SignFaceSelected{lib_model::SignFaceRef{*sign, 0}}});
+    // The face comes over the bus; the width its table asks for is laid out in a frame
+    // after it: looked at once the pane keeps its width from one frame to the next.
+    const auto pane_width = [&]() -> std::optional<float> {
+        const ImGuiTable* shown = table_within(ctx, "sign_face_pane");
+        if (shown == nullptr) return std::nullopt;
+        return shown->OuterWindow->Size.x;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::optional<float> before;
+    for (;;) {
+        s.frames(1);
+        const std::optional<float> now = pane_width();
+        if ((now && now == before) || std::chrono::steady_clock::now() >= deadline) break;
+        before = now;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const ImGuiTable* table = table_within(ctx, "sign_face_pane");
+    ASSERT_NE(table, nullptr) << setting_name(setting) << ": the sign-face pane shows no table";
+    const ImGuiWindow& pane = *table->OuterWindow;
+    const float pane_right = pane.Pos.x + pane.Size.x;
+    const ImRect clip = table->InnerClipRect;
+    // Drawn whole (a clipped label loses its last glyphs) and inside the pane.
+    const auto whole_within = [&](const char* text, float left, float right, float top, float bottom) {
+        for (const auto& found : lib_gui::testing::find_all_drawn_text(text, pane.Name)) {
+            if (found.rect.min.x >= left - 0.5f && found.rect.max.x <= right + 0.5f && found.rect.min.y >= top - 0.5f &&
+                found.rect.max.y <= bottom + 0.5f) {
+                return true;
+            }
+        }
+        return false;
+    };
+    // The actions button stands right of "Add manual message" on the toolbar's row: whole
+    // inside the pane, both are.
+    EXPECT_TRUE(lib_gui::testing::find_drawn_text("Add manual", pane.Name, false))
+        << setting_name(setting) << ": the sign-face pane shows no Add manual message button";
+    EXPECT_TRUE(whole_within("Face actions", pane.Pos.x, pane_right, pane.Pos.y, clip.Min.y))
+        << setting_name(setting) << ": the sign-face pane's Face actions button is not shown whole";
+    EXPECT_TRUE(whole_within("Message", clip.Min.x, clip.Max.x, clip.Min.y, clip.Max.y))
+        << setting_name(setting) << ": the sign-face pane's Message header is not shown whole";
+    // (The table scrolls sideways exactly when its columns do not fit side by side.)
+    const bool scrolls_sideways = (table->Flags & ImGuiTableFlags_ScrollX) != 0;
+    if (setting.display.x < 1800.0f) {
+        // All the columns would leave the plan too little of the window.
+        EXPECT_TRUE(scrolls_sideways) << setting_name(setting)
+                                      << ": the sign-face pane takes the width of all its columns from the plan";
+        return;
+    }
+    ASSERT_EQ(table->ColumnsCount, 5) << setting_name(setting);
+    EXPECT_FALSE(scrolls_sideways) << setting_name(setting) << ": the sign-face pane's table scrolls sideways";
+    for (int c = 0; c < table->ColumnsCount; ++c) {
+        const ImGuiTableColumn& column = table->Columns[c];
+        if ((column.Flags & ImGuiTableColumnFlags_WidthStretch) != 0) continue;
+        EXPECT_GE(column.WidthGiven, column.WidthRequest - 0.5f)
+            << setting_name(setting) << ": the sign-face pane's column " << c << " is " << column.WidthGiven
+            << " wide of its " << column.WidthRequest;
+    }
+    EXPECT_GE(table->Columns[2].WidthGiven, 119.5f)
+        << setting_name(setting) << ": the sign-face pane's Message column is " << table->Columns[2].WidthGiven
+        << " wide";
+    EXPECT_TRUE(whole_within("Weight", clip.Min.x, clip.Max.x, clip.Min.y, clip.Max.y))
+        << setting_name(setting) << ": the sign-face pane's Weight header is not shown whole";
+    // The Distance column, the last, shows only its icon in the header: its cells lie
+    // whole inside the table.
+    const ImGuiTableColumn& distance = table->Columns[table->ColumnsCount - 1];
+    EXPECT_LE(distance.WorkMaxX, clip.Max.x + 0.5f)
+        << setting_name(setting) << ": the sign-face pane's Distance column ends at " << distance.WorkMaxX
+        << ", past the table's right edge at " << clip.Max.x;
+}
+
 void sweep(const Setting& setting) {
     Sweep s(setting);
     ASSERT_TRUE(s.ready()) << setting_name(setting);
     const ImVec2 display = setting.display;
     s.check("the project window");
     check_default_panes(s, setting);
+    check_sign_face_pane(s, setting);
+    s.check("the sign-face pane showing a face");
 
     // Every pane of the dock, each tab shown in turn.
     {

@@ -31,6 +31,9 @@ constexpr float kDockCloseButtonMargin = 2.0f;
 constexpr float kDockTabSpacing = 8.0f;
 constexpr float kDockClosableExtra = 18.0f;
 constexpr float kDockSplitterGrip = 3.0f;
+// The share of the dock's width the level plans, the window's main view, keep before
+// the sign-face pane gets the width of all its columns.
+constexpr float kPlansLeastShare = 0.4f;
 
 ImVec2 im(Pos2 p) { return ImVec2(p.x, p.y); }
 
@@ -101,7 +104,7 @@ DockFrame DockViewCtl::show_in(Tree& tree, Context& ctx, const Rect& area) {
     }
     simplify(tree, dock_simplification_options());
     drop_unreachable_tiles(tree);
-    last_layout = layout_tree(tree, area, metrics_, [&](TileId id) { return pane_minimum(tree, id); });
+    last_layout = lay_out(tree, area);
     tree.width = area.width();
     tree.height = area.height();
     if (dragged_tab_ && !tree.tiles.tiles.contains(*dragged_tab_)) dragged_tab_.reset();
@@ -136,13 +139,31 @@ DockFrame DockViewCtl::show_in(Tree& tree, Context& ctx, const Rect& area) {
 
 void DockViewCtl::take_turns_at_first_frames() { pane_turns_.emplace(); }
 
-Vec2 DockViewCtl::pane_minimum(const Tree& tree, TileId id) const {
+DockLayout DockViewCtl::lay_out(const Tree& tree, const Rect& area) const {
+    const auto with = [&](float sign_face_width) {
+        return layout_tree(tree, area, metrics_,
+                           [&](TileId id) { return pane_minimum(tree, id, sign_face_width); });
+    };
+    DockLayout layout = with(sign_face_columns_width_);
+    if (sign_face_header_width_ >= sign_face_columns_width_) return layout;
+    const float plans_least = kPlansLeastShare * area.width();
+    for (const auto& [id, rect] : layout.rects) {
+        const Pane* pane = pane_of(tree.tiles, id);
+        if (pane != nullptr && pane->is<Pane::PathNetwork>() && rect.width() < plans_least) {
+            return with(sign_face_header_width_);
+        }
+    }
+    return layout;
+}
+
+Vec2 DockViewCtl::pane_minimum(const Tree& tree, TileId id, float sign_face_width) const {
     // In its tab container, a pane's tile is at least the metrics' tile size.
     const float floor = std::max(metrics_.min_tile_size - metrics_.tab_bar_height, 0.0f);
     Vec2 least{metrics_.min_tile_size, floor};
     const Pane* pane = pane_of(tree.tiles, id);
     if (pane == nullptr) return least;
     if (pane->is<Pane::MessageSchedule>()) least.x = std::max(least.x, schedule_min_width_);
+    if (pane->is<Pane::SignEditorVC>()) least.x = std::max(least.x, sign_face_width);
     if (pane->is<Pane::DestinationDictionary>()) least.y = std::max(least.y, dictionary_min_height_);
     return least;
 }
@@ -194,6 +215,12 @@ void DockViewCtl::draw_pane(Context& ctx, TileId id, const Pane& pane, const Rec
             if (deliver_dictionary_pulses(ImGui::GetTime())) ctx.request_repaint();
         } else if (pane.is<Pane::SignEditorVC>()) {
             sign_face_.show_ui(ctx);
+            // A changed need is laid out in the next frame.
+            const float columns = sign_face_.columns_width();
+            const float header = sign_face_.header_width();
+            const bool columns_changed = std::exchange(sign_face_columns_width_, columns) != columns;
+            const bool header_changed = std::exchange(sign_face_header_width_, header) != header;
+            if (columns_changed || header_changed) ctx.request_repaint();
         }
     }
     ImGui::EndChild();

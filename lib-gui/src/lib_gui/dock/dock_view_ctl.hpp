@@ -169,9 +169,13 @@ private:
     void draw_pane(Context& ctx, TileId id, const Pane& pane, const Rect& rect, DockFrame& frame);
     void handle_splitters(Tree& tree, Context& ctx);
     // The least size of a pane for the layout: every pane's tile at least the metrics'
-    // tile size, the schedule as wide as its table's columns, the dictionary as high as its
-    // two tables ask.
-    Vec2 pane_minimum(const Tree& tree, TileId id) const;
+    // tile size, the schedule as wide as its table's columns, the sign-face pane as wide
+    // as `sign_face_width`, the dictionary as high as its two tables ask.
+    Vec2 pane_minimum(const Tree& tree, TileId id, float sign_face_width) const;
+    // The frame's layout in `area`: the sign-face pane as wide as all its columns need
+    // while the level plans keep at least `kPlansLeastShare` of the area's width with it,
+    // else only as wide as its toolbar and its columns up to the Message column need.
+    DockLayout lay_out(const Tree& tree, const Rect& area) const;
     void handle_tab_drag(Tree& tree, Context& ctx);
     // Gives the viewport the dock's plan clipboard and its selection's SVG for copy as image.
     void adopt_viewport(plan::viewport::LevelViewport& shown);
@@ -202,6 +206,10 @@ private:
     // drawn (0 before then).
     float schedule_min_width_ = 0.0f;
     float dictionary_min_height_ = 0.0f;
+    // What the sign-face pane needed in the last frame it was drawn: its width with
+    // every column, and with its toolbar and headers up to the Message column whole.
+    float sign_face_columns_width_ = 0.0f;
+    float sign_face_header_width_ = 0.0f;
 };
 
 }  // namespace lib_gui::dock

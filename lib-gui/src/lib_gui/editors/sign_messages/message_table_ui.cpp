@@ -240,8 +240,12 @@ void SignInspectorMessages::toolbar_ui(Context& ctx) {
     const std::string label = i18n::text(ctx, face_scope ? lib_i18n::MessageId("inspector-face-actions")
                                                          : "inspector-more-actions");
     const ImGuiStyle& style = ImGui::GetStyle();
-    const float width = std::max(104.0f, ImGui::CalcTextSize(label.c_str()).x + 12.0f + 2.0f * style.FramePadding.x);
+    constexpr lib_geometry::Vec2 kLeastActionsSize{104.0f, 0.0f};
+    const float width = dropdown_menu_button_size(label, false, kLeastActionsSize).x;
     const float right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x - style.ItemSpacing.x;
+    // The row's buttons side by side, the last one keeping its gap from the right edge.
+    toolbar_width_ = ImGui::GetCursorScreenPos().x + width + style.ItemSpacing.x -
+                     (ImGui::GetWindowPos().x + ImGui::GetCursorStartPos().x);
     ImGui::SetCursorScreenPos(ImVec2(std::max(ImGui::GetCursorScreenPos().x, right - width), ImGui::GetCursorScreenPos().y));
     const SignMessageTableScope scope = *scope_;
     dropdown_menu_button(ctx, label, false,
@@ -252,7 +256,7 @@ void SignInspectorMessages::toolbar_ui(Context& ctx) {
                                  show_sign_actions_menu(ctx, scope.sign_key());
                              }
                          },
-                         {104.0f, 0.0f});
+                         kLeastActionsSize);
 }
 
 void SignInspectorMessages::show_sign_actions_menu(Context& ctx, const SignKey& sign) {

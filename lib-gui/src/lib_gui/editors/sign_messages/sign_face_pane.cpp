@@ -2,6 +2,9 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "lib_gui/toolkit/context.hpp"
 #include "lib_gui/views/face_order.hpp"
 #include "lib_model/model/model.hpp"
@@ -48,8 +51,22 @@ void SignFaceTabVc::show_ui(Context& ctx) {
     check_and_handle_messages();
     if (!face_) return;
     ImGui::BeginChild("sign_face_pane", ImVec2(0.0f, 0.0f), false);
+    chrome_width_ = std::max(ImGui::GetWindowWidth() - ImGui::GetContentRegionAvail().x, 0.0f);
     table_.show_ui(ctx);
     ImGui::EndChild();
+}
+
+float SignFaceTabVc::least_width(float columns) const {
+    if (!face_ || columns <= 0.0f) return 0.0f;
+    return std::ceil(std::max(columns, table_.source().toolbar_width()) + chrome_width_);
+}
+
+float SignFaceTabVc::columns_width() const { return least_width(table_.columns_width()); }
+
+float SignFaceTabVc::header_width() const {
+    const auto& shown = table_.visible_columns();
+    const auto message = std::find(shown.begin(), shown.end(), kMessageColumn);
+    return least_width(table_.columns_width_through(static_cast<std::size_t>(message - shown.begin())));
 }
 
 void SignFaceTabVc::check_and_handle_messages() {

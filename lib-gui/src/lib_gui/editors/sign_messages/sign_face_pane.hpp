@@ -37,18 +37,29 @@ public:
     void show_ui(Context& ctx);
     void check_and_handle_messages();
 
+    // The least width of the pane that shows the last frame's table with its toolbar
+    // whole: with every column side by side, or (`header_width`) with the columns up to
+    // the Message column whole, the table scrolling sideways to the others. 0 while no
+    // face is shown, and before the first frame that drew one.
+    float columns_width() const;
+    float header_width() const;
+
     const std::optional<SignFaceRef>& face() const { return face_; }
     const std::optional<SignFaceRef>& saved_face() const { return saved_face_; }
     SignInspectorTable& table() { return table_; }
 
 private:
     void show_face(std::optional<SignFaceRef> face);
+    // The pane's width for columns that need `columns` and the toolbar.
+    float least_width(float columns) const;
 
     ModelHandle model_;
     SignInspectorTable table_;
     Messenger messenger_;
     std::optional<SignFaceRef> face_;
     std::optional<SignFaceRef> saved_face_;
+    // The pane's width beside the table's room, in the last frame that drew a face.
+    float chrome_width_ = 0.0f;
 };
 
 }  // namespace lib_gui::editors::sign_messages

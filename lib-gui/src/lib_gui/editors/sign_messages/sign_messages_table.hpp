@@ -146,6 +146,9 @@ public:
     bool has_exportable_data(std::span<const std::size_t> display_order = {}) const;
     void prepare_data_to_display(Context& ctx);
     void toolbar_ui(Context& ctx);
+    // The width the toolbar's row needed in its last frame, from the row's start: its
+    // buttons side by side, the last one keeping its gap from the right edge.
+    float toolbar_width() const { return toolbar_width_; }
     void table_body(Context& ctx, std::span<const std::size_t> display_order, sorted_table::TableBody& body);
     void paint_table_overlays(Context& ctx);
 
@@ -257,6 +260,7 @@ private:
     bool is_fingerpost_ = false;
     bool shows_face_headers_ = false;
     bool rows_changed_ = false;
+    float toolbar_width_ = 0.0f;
     std::optional<ManualMessageDialogState> manual_message_dialog_;
     // Pointer and drag state of the table body.
     std::optional<MessageOrderDrag> message_order_drag_;

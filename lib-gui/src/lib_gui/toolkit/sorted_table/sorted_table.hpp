@@ -82,7 +82,12 @@ public:
     bool needs_sort() const { return needs_sort_; }
     // The width the shown columns needed side by side in the last frame (0 before the
     // first): a host that sizes the table's room can leave it at least that.
-    float columns_width() const { return columns_width_; }
+    float columns_width() const { return columns_need_.all; }
+    // The same for the shown columns up to and including the one at `position` (0
+    // before the first frame, and for a position not shown).
+    float columns_width_through(std::size_t position) const {
+        return position < columns_need_.through.size() ? columns_need_.through[position] : 0.0f;
+    }
 
     // Rebuilds the display order from 0 .. row_count − 1 by the sort keys.
     void sort_data() {
@@ -139,7 +144,7 @@ public:
         std::vector<const ColumnHeader*> shown;
         shown.reserve(visible_columns_.size());
         for (std::size_t c : visible_columns_) shown.push_back(&column_def(c).header());
-        if (detail::begin_table(ctx, table_id_, shown, layout, metrics, display_order_.size(), columns_width_)) {
+        if (detail::begin_table(ctx, table_id_, shown, layout, metrics, display_order_.size(), columns_need_)) {
             detail::begin_header_row(metrics);
             header_row_with_sorting_controls(ctx, visuals, ui, metrics);
             TableBody body(ctx, reveal);
@@ -292,7 +297,7 @@ private:
     S source_;
     std::string table_id_;
     bool needs_sort_ = true;
-    float columns_width_ = 0.0f;
+    ColumnsNeed columns_need_;
 };
 
 }  // namespace lib_gui::sorted_table

@@ -172,7 +172,7 @@ ExportClicks export_buttons(Context& ctx, const TableMetrics& metrics, bool enab
 }
 
 bool begin_table(Context& ctx, std::string_view id, std::span<const ColumnHeader* const> shown,
-                 const TableLayout& layout, const TableMetrics& metrics, std::size_t rows, float& columns_width) {
+                 const TableLayout& layout, const TableMetrics& metrics, std::size_t rows, ColumnsNeed& need) {
     if (shown.empty()) return false;
     const ImGuiStyle& style = ImGui::GetStyle();
     const ImVec2 avail = ImGui::GetContentRegionAvail();
@@ -190,8 +190,13 @@ bool begin_table(Context& ctx, std::string_view id, std::span<const ColumnHeader
     const float least_rows_height = static_cast<float>(rows) * ImGui::GetTextLineHeight() + metrics.header_height;
     const bool scrollbar_y = (same_columns && last->InnerWindow != nullptr && last->InnerWindow->ScrollbarY) ||
                              (avail.y >= 1.0f && least_rows_height > avail.y);
-    const float needed = columns_total + (scrollbar_y ? style.ScrollbarSize : 0.0f);
-    columns_width = needed;
+    const float bar = scrollbar_y ? style.ScrollbarSize : 0.0f;
+    const float needed = columns_total + bar;
+    need.all = needed;
+    need.through.resize(widths.widths.size());
+    for (std::size_t i = 0; i < widths.widths.size(); ++i) {
+        need.through[i] = total_width(std::span<const float>(widths.widths).first(i + 1), style) + bar;
+    }
     // A fill-width table takes all the width it is offered, another one no more than
     // its columns need; either scrolls sideways rather than narrowing a column below
     // its minimum.

@@ -20,6 +20,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lib_geometry/types.hpp"
 #include "lib_gui/toolkit/color.hpp"
@@ -64,6 +65,14 @@ struct TableMetrics {
     float header_icon_size() const;
 };
 
+// The widths a table's shown columns needed side by side in its last frame, each with
+// the vertical scroll bar when the table showed one or its rows were due to bring one.
+struct ColumnsNeed {
+    float all = 0.0f;
+    // By position: the columns from the first up to and including that one.
+    std::vector<float> through;
+};
+
 namespace detail {
 
 struct TableLayout {
@@ -96,13 +105,13 @@ ExportClicks export_buttons(Context& ctx, const TableMetrics& metrics, bool enab
 // clips them). A fill-width table is as wide as the space offered (within
 // `max_width`), another one as its columns need, at most that space; when the columns
 // need more, the table scrolls sideways. Its height shrinks to its contents.
-// `columns_width` receives the width the columns need side by side (with a vertical
-// scroll bar when the table had one, or when its `rows` below the header of `metrics`,
-// each at least a line of text high, cannot fit the height it is offered: so that rows
+// `need` receives the widths the columns need side by side (with a vertical scroll bar
+// when the table had one, or when its `rows` below the header of `metrics`, each at
+// least a line of text high, cannot fit the height it is offered: so that rows
 // arriving in one frame, with the bar they bring, find the room for it already given).
 // False when it is not drawn (then neither the header nor the body is either).
 bool begin_table(Context& ctx, std::string_view id, std::span<const ColumnHeader* const> shown,
-                 const TableLayout& layout, const TableMetrics& metrics, std::size_t rows, float& columns_width);
+                 const TableLayout& layout, const TableMetrics& metrics, std::size_t rows, ColumnsNeed& need);
 // Between them, after the body: drawing and widgets over the whole table, not one
 // cell (behind the cells' contents), in the table's own scrolled area.
 void begin_overlays();
