@@ -506,6 +506,29 @@ void check_sign_face_pane(Sweep& s, const Setting& setting) {
         << ", past the table's right edge at " << clip.Max.x;
 }
 
+// With nothing selected any more, the sign-face pane keeps the width it took for the
+// face's columns (the plan does not widen and narrow again as the face comes and goes).
+void check_sign_face_pane_keeps_its_width(Sweep& s, const Setting& setting) {
+    lib_gui::Context& ctx = s.ctx();
+    const ImGuiTable* table = table_within(ctx, "sign_face_pane");
+    ASSERT_NE(table, nullptr) << setting_name(setting);
+    const std::string pane_name = table->OuterWindow->ParentWindow->Name;
+    const float width = table->OuterWindow->ParentWindow->Size.x;
+    const lib_model::messenger::Messenger selection = s.project().dispatcher().add_sender();
+    selection.notify_dispatcher(lib_model::messenger::Msg{lib_model::messenger::Msg::SignSelected{std::nullopt}});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (table_within(ctx, "sign_face_pane") != nullptr && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        s.frames(1);
+    }
+    ASSERT_EQ(table_within(ctx, "sign_face_pane"), nullptr) << setting_name(setting) << ": the face is still shown";
+    // A changed need would be laid out in the frame after.
+    s.frames(1);
+    const ImGuiWindow* pane = ImGui::FindWindowByName(pane_name.c_str());
+    ASSERT_NE(pane, nullptr) << setting_name(setting);
+    EXPECT_EQ(pane->Size.x, width) << setting_name(setting) << ": the empty sign-face pane changed its width";
+}
+
 void sweep(const Setting& setting) {
     Sweep s(setting);
     ASSERT_TRUE(s.ready()) << setting_name(setting);
@@ -513,6 +536,7 @@ void sweep(const Setting& setting) {
     s.check("the project window");
     check_default_panes(s, setting);
     check_sign_face_pane(s, setting);
+    check_sign_face_pane_keeps_its_width(s, setting);
     s.check("the sign-face pane showing a face");
 
     // Every pane of the dock, each tab shown in turn.

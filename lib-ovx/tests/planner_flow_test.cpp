@@ -229,6 +229,26 @@ TEST(PlannerFlow, ANewProjectIsDrawnGeneratedSavedReopenedAndReported) {
         screen.click(point_on_screen(0) + Vec2{0.0f, -40.0f});
         screen.click(point_on_screen(0) + Vec2{60.0f, -40.0f});
         ASSERT_TRUE(run.frames_until([&] { return run.model().read()->signs.size() == 1; }, 100));
+        // The sign-face pane shows the new sign's face and, in a frame after, takes the
+        // width its columns need: the plan is narrowed and fitted anew. Its points are
+        // clicked again once the face is shown and the plan has held still for a few frames.
+        Pos2 last_point = point_on_screen(2);
+        Rect last_plan = vp->plan_rect;
+        int still_frames = 0;
+        ASSERT_TRUE(run.frames_until(
+            [&] {
+                const Pos2 point = point_on_screen(2);
+                const Rect plan = vp->plan_rect;
+                const bool still = point.x == last_point.x && point.y == last_point.y && plan.min.x == last_plan.min.x &&
+                                   plan.min.y == last_plan.min.y && plan.max.x == last_plan.max.x &&
+                                   plan.max.y == last_plan.max.y;
+                last_point = point;
+                last_plan = plan;
+                const bool face_shown = run.screen().find_text(run.text("inspector-face-actions")).has_value();
+                still_frames = still && face_shown ? still_frames + 1 : 0;
+                return still_frames >= 3;
+            },
+            200));
 
         // The third point becomes a target point bound to a new destination.
         screen.click(point_on_screen(2), GLFW_MOUSE_BUTTON_RIGHT);

@@ -57,7 +57,9 @@ void SignFaceTabVc::show_ui(Context& ctx) {
 }
 
 float SignFaceTabVc::least_width(float columns) const {
-    if (!face_ || columns <= 0.0f) return 0.0f;
+    // Kept while no face is shown (the model being busy hides it for a while): the
+    // pane keeps its width rather than giving it back and taking it again.
+    if (columns <= 0.0f) return 0.0f;
     return std::ceil(std::max(columns, table_.source().toolbar_width()) + chrome_width_);
 }
 

@@ -39,8 +39,8 @@ public:
 
     // The least width of the pane that shows the last frame's table with its toolbar
     // whole: with every column side by side, or (`header_width`) with the columns up to
-    // the Message column whole, the table scrolling sideways to the others. 0 while no
-    // face is shown, and before the first frame that drew one.
+    // the Message column whole, the table scrolling sideways to the others, as the last
+    // frame that drew a face needed it (0 before the first).
     float columns_width() const;
     float header_width() const;
 
