@@ -233,12 +233,12 @@ TEST(PlannerFlow, ANewProjectIsDrawnGeneratedSavedReopenedAndReported) {
         // width its columns need: the plan is narrowed and fitted anew. Its points are
         // clicked again once the face is shown and the plan has held still for a few frames.
         Pos2 last_point = point_on_screen(2);
-        Rect last_plan = vp->plan_rect;
+        Rect last_plan = vp->plan_rect();
         int still_frames = 0;
         ASSERT_TRUE(run.frames_until(
             [&] {
                 const Pos2 point = point_on_screen(2);
-                const Rect plan = vp->plan_rect;
+                const Rect plan = vp->plan_rect();
                 const bool still = point.x == last_point.x && point.y == last_point.y && plan.min.x == last_plan.min.x &&
                                    plan.min.y == last_plan.min.y && plan.max.x == last_plan.max.x &&
                                    plan.max.y == last_plan.max.y;
