@@ -452,9 +452,13 @@ edit::DestinationSelectionImpact literal_impact(const Model& m, std::span<const 
     for (const auto& row : d.hierarchy_overrides) {
         if (gs.contains(row.from_group_id) || named(row.to_ref)) impact.hierarchy_rows.push_back(row);
     }
-    std::stable_sort(impact.hierarchy_rows.begin(), impact.hierarchy_rows.end(), [](const auto& a, const auto& b) {
-        return std::pair(a.from_group_id, edit::node_ref_sort_key(a.to_ref)) <
-               std::pair(b.from_group_id, edit::node_ref_sort_key(b.to_ref));
+    // A target's order: destinations first, then by the id's text.
+    const auto target_key = [](const DestinationNodeRef& node) {
+        if (const auto* x = node.get_if<DestinationNodeRef::Destination>()) return std::pair(0, fmt::format("{}", x->id));
+        return std::pair(1, fmt::format("{}", node.get_if<DestinationNodeRef::Group>()->id));
+    };
+    std::stable_sort(impact.hierarchy_rows.begin(), impact.hierarchy_rows.end(), [&](const auto& a, const auto& b) {
+        return std::pair(a.from_group_id, target_key(a.to_ref)) < std::pair(b.from_group_id, target_key(b.to_ref));
     });
     impact.hierarchy_rows.erase(std::unique(impact.hierarchy_rows.begin(), impact.hierarchy_rows.end()),
                                 impact.hierarchy_rows.end());

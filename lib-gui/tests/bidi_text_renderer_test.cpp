@@ -86,6 +86,14 @@ int overhang_px(float overhang_points, float scale) { return int(std::lround(ove
 
 }  // namespace
 
+// The font of a laid-out face: face 0 is Inter (none), then each font of `fonts` in
+// its order (every one of them loads in the tests).
+std::optional<UniversalFallbackFont> face_font(std::span<const UniversalFallbackFont> fonts, std::uint16_t face) {
+    if (face == 0) return std::nullopt;
+    EXPECT_LE(face, fonts.size());
+    return face <= fonts.size() ? std::optional(fonts[face - 1]) : std::nullopt;
+}
+
 TEST(BidiTextRenderer, MetricsAndPixelBoundsOfRenderedTexts) {
     struct Case {
         const char* what;
@@ -200,7 +208,7 @@ TEST(BidiTextRenderer, FallbackFontsFollowTheListOrderAndEachRegionUsesItsFace) 
         const auto layout = system.layout(c.text, {16.0f, 20.0f});
         ASSERT_EQ(layout.lines.size(), 1u);
         std::vector<std::optional<UniversalFallbackFont>> faces;
-        for (const auto& run : layout.runs) faces.push_back(system.face_font(run.face));
+        for (const auto& run : layout.runs) faces.push_back(face_font(c.fonts, run.face));
         EXPECT_EQ(faces, c.run_faces);
     }
 
@@ -497,7 +505,7 @@ TEST(BidiTextRenderer, RunsAreReversedFromTheHighestLevelDownToTheLowestOddLevel
         const auto layout = system.layout(c.text, {16.0f, 20.0f});
         std::vector<std::optional<UniversalFallbackFont>> faces;
         for (const auto& glyph : layout.glyphs) {
-            const auto face = system.face_font(glyph.face);
+            const auto face = face_font(c.fonts, glyph.face);
             if (faces.empty() || faces.back() != face) faces.push_back(face);
         }
         EXPECT_EQ(faces, c.faces);

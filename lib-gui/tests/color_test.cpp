@@ -39,9 +39,9 @@ TEST(GuiColor, DrawnWithStraightAlphaByTheToolkit) {
     // Unmultiplying never exceeds 255, even for colours brighter than their alpha.
     EXPECT_EQ(GuiColor::from_premultiplied(200, 10, 0, 100).to_rgba_unmultiplied(),
               (std::array<std::uint8_t, 4>{255, 26, 0, 100}));
-    // Round trip through the toolkit's form.
-    const GuiColor c = GuiColor::from_rgba_unmultiplied(90, 170, 255, 200);
-    EXPECT_EQ(GuiColor::from_imgui(c.to_imgui()), c);
+    // The toolkit's packed form: straight channels, red in the low byte (90 is kept
+    // premultiplied at alpha 200 as 71, which unmultiplies to 91).
+    EXPECT_EQ(GuiColor::from_rgba_unmultiplied(90, 170, 255, 200).to_imgui(), 0xC8FFAA5Bu);
 }
 
 TEST(GuiColor, MultiplyingKeepsPremultipliedColours) {

@@ -14,6 +14,7 @@
 #include "lib_gui/editors/dest_dict_editor/props_editor_field_rows.hpp"
 #include "lib_gui/testing/headless.hpp"
 #include "lib_gui/testing/layout_checks.hpp"
+#include "lib_gui/toolkit/modal.hpp"
 #include "lib_gui/toolkit/widgets/numeric_input.hpp"
 
 namespace dest_dict_props_dialog_test {
@@ -75,7 +76,11 @@ TEST(PropsDialog, TitleConfirmWidthAndCountPerInput) {
         SCOPED_TRACE(c.title + " at " + std::to_string(c.content_width));
         EXPECT_EQ(dde::props_editor_title_id(c.input).view(), c.title);
         EXPECT_EQ(dde::props_editor_confirm_id(c.input).view(), c.confirm);
-        EXPECT_FLOAT_EQ(dde::props_editor_width(c.input, c.content_width), c.width);
+        // The dialog's width, as its modal is given it in a window that wide.
+        Headless gui(ImVec2(c.content_width, 800.0f));
+        float width = 0.0f;
+        gui.frame([&] { width = lib_gui::width(dde::props_editor_preferred_width(c.input)); });
+        EXPECT_FLOAT_EQ(width, c.width);
         EXPECT_EQ(dde::props_editor_item_count(c.input), c.count);
     }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "lib_gui/editors/dest_dict_editor/dictionary_export.hpp"
+#include "lib_gui/editors/dest_dict_editor/table_chrome.hpp"
 #include "lib_gui/editors/dest_dict_editor/table_render.hpp"
 #include "lib_gui/editors/dest_dict_editor/toolbar.hpp"
 #include "lib_gui/testing/headless.hpp"
@@ -83,7 +84,7 @@ TEST(DictionaryToolbar, FilterButtonsCycle) {
 TEST(DictionaryTableChrome, HeaderHints) {
     std::vector<std::string> hints;
     for (std::size_t column = 0; column < dde::kColumnCount; ++column) {
-        const auto hint = dde::column_header_hint(column);
+        const auto& hint = dde::dictionary_column(column).hint;
         hints.emplace_back(hint ? hint->view() : "-");
     }
     EXPECT_EQ(hints, (std::vector<std::string>{"-", "-", "-", "-", "destination-weight-hint",

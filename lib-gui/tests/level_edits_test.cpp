@@ -1,5 +1,5 @@
 // The Edit commands on a level plan of the dock: which plan they act on, and copy, cut,
-// paste (with a pasted payload of ours) and copy as image on that plan's viewport.
+// paste and copy as image on that plan's viewport.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -80,17 +80,13 @@ struct Routing {
 
     const ShownLevelPane& pane(const LevelKey& level) { return *views.views().shown_pane(level); }
     // One frame running the operations on the level's plan, in this order.
-    void run(const LevelKey& level, bool image, bool copy, bool cut, bool paste,
-             std::optional<std::string> pasted = std::nullopt) {
+    void run(const LevelKey& level, bool image, bool copy, bool cut, bool paste) {
         views.gui().frame([&] {
             const ShownLevelPane& target = pane(level);
             if (image) lib_gui::dock::copy_as_image(views.ctx(), target);
             if (copy) lib_gui::dock::copy(views.ctx(), target);
             if (cut) lib_gui::dock::cut(views.ctx(), target);
-            if (paste) {
-                (void)lib_gui::dock::take_pasted_payload(pasted, *views.plan_clipboard);
-                lib_gui::dock::paste(target);
-            }
+            if (paste) lib_gui::dock::paste(target);
         });
     }
     // The points a sent paste creates.
@@ -124,41 +120,6 @@ TEST(LevelEdits, CopyInOneLevelPastesInAnotherThroughTheSharedClipboard) {
     EXPECT_EQ(f.pasted_points(sent), 1u);
     EXPECT_TRUE(paste_follow(f.views.viewport(1)).waiting());
     EXPECT_FALSE(paste_follow(f.views.viewport(0)).waiting());
-}
-
-TEST(LevelEdits, APastedPayloadReplacesTheSharedClipboardAndForeignTextDoesNot) {
-    Routing f;
-    lib_gui::plan::Clipboard foreign;
-    for (float x : {1.0f, 2.0f, 3.0f}) {
-        foreign.pathpoints.push_back({"", "", lib_model::PathPointId::new_v4(), Pos2{x, 1}, Vec2{0, 0},
-                                      lib_model::path::PathPointKind::PathPoint});
-    }
-    foreign.compute_bounds();
-    const std::string payload = *foreign.to_payload_string();
-
-    f.views.viewport(0).set_pp_selected(f.ground_point, true);
-    f.run(f.ground, false, true, false, false);
-    const lib_gui::plan::Clipboard copied = *f.views.plan_clipboard;
-    (void)requests(f.views);
-
-    struct PasteCase {
-        const char* name;
-        std::optional<std::string> text;
-        std::size_t points;
-    };
-    const PasteCase cases[] = {
-        {"no text: what the clipboard holds", std::nullopt, 1},
-        {"plain text is not ours", std::string("a line of text"), 1},
-        {"a payload with a carriage return is not ours", "OVX_CLIPBOARD_V1\r\n" + payload.substr(17), 1},
-        {"a payload of another project replaces it", payload, 3},
-        {"and stays after a later foreign text", std::string("{}"), 3},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        f.run(f.upper, false, false, false, true, c.text);
-        EXPECT_EQ(f.pasted_points(requests(f.views)), c.points);
-    }
-    EXPECT_NE(*f.views.plan_clipboard, copied);
 }
 
 TEST(LevelEdits, CopyCutAndPasteOfOneFrameRunInThatOrder) {

@@ -129,14 +129,15 @@ TEST(MessageScheduleCsv, ExportForSignRefusesMissingSignOrType) {
 // fingerpost face without one has none.
 TEST(MessageScheduleCsv, RowsOfFacesWithoutShownMessages) {
     Schedule s;
-    EXPECT_TRUE(csv::build_csv_row(s.model, {s.direction_sign, 0}).has_value());
+    const auto rows = [&](SignFaceRef face) { return csv::export_for_signfaces(s.model, {face}); };
+    EXPECT_EQ(rows({s.direction_sign, 0}).size(), 1u);
     const SignKey empty_single = s.sign(s.at, s.single);
-    const auto row = csv::build_csv_row(s.model, {empty_single, 0});
-    ASSERT_TRUE(row.has_value());
-    EXPECT_TRUE(row->messages.empty());
-    EXPECT_FALSE(csv::build_csv_row(s.model, {s.post, 0}).has_value());
-    EXPECT_TRUE(csv::build_csv_row(s.model, {s.post, 2}).has_value());
-    EXPECT_FALSE(csv::build_csv_row(s.model, {SignKey::new_v4(), 0}).has_value());
+    const auto row = rows({empty_single, 0});
+    ASSERT_EQ(row.size(), 1u);
+    EXPECT_TRUE(row[0].messages.empty());
+    EXPECT_TRUE(rows({s.post, 0}).empty());
+    EXPECT_EQ(rows({s.post, 2}).size(), 1u);
+    EXPECT_TRUE(rows({SignKey::new_v4(), 0}).empty());
 }
 
 // Many faces are ordered a batch at a time: the rows of a long face list (faces
@@ -151,7 +152,7 @@ TEST(MessageScheduleCsv, RowsOfALongFaceListAreEachFacesOwnRow) {
     for (std::size_t i = 0; i < 1'300; ++i) faces.push_back(some[(i * 7 + i / 5) % some.size()]);
     std::vector<csv::CsvRow> expected;
     for (const auto& face : faces) {
-        if (auto row = csv::build_csv_row(s.model, face)) expected.push_back(std::move(*row));
+        for (auto& row : csv::export_for_signfaces(s.model, {face})) expected.push_back(std::move(row));
     }
     ASSERT_GT(expected.size(), 800u);
     EXPECT_EQ(csv::export_for_signfaces(s.model, faces), expected);

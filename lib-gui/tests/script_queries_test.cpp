@@ -92,17 +92,16 @@ TEST(ScriptQueries, RetainMissingGlyphsKeepsWhatTheFontCannotDraw) {
 TEST(ScriptQueries, EveryFallbackFontTogetherLeavesOnlyWhatNoneCovers) {
     std::set<char32_t> chars{U'\u0627', U'\u65E5', U'\uD55C', U'\u3072', U'\u9AA8', U'\U0001F600'};
     for (UniversalFallbackFont font : lib_gui::fonts::kCompleteFontOrder) {
-        const auto ran = lib_gui::text::with_available_fallback_font_data(font, [&](const auto& bytes) {
-            lib_gui::text::retain_missing_glyphs(chars, bytes);
-            return bytes.face_index;
-        });
-        ASSERT_TRUE(ran.has_value()) << lib_gui::fonts::fallback_font_name(font);
+        const auto bytes = lib_gui::fonts::fallback_font(font);
+        ASSERT_TRUE(bytes.has_value()) << lib_gui::fonts::fallback_font_name(font);
+        lib_gui::text::retain_missing_glyphs(chars, *bytes);
     }
     EXPECT_EQ(chars, (std::set<char32_t>{U'\U0001F600'}));
 
     // Each region reads its own face of the collection.
-    EXPECT_EQ(lib_gui::text::with_available_fallback_font_data(SC, [](const auto& b) { return b.face_index; }),
-              std::optional<std::uint32_t>(2u));
+    const auto sc = lib_gui::fonts::fallback_font(SC);
+    ASSERT_TRUE(sc.has_value());
+    EXPECT_EQ(sc->face_index, 2u);
 }
 
 }  // namespace script_queries_test

@@ -178,9 +178,6 @@ TEST(DictionaryCsvExport, WritesMembershipsAndOverridesByParentThenTarget) {
     ASSERT_TRUE(overrides_only);
     EXPECT_EQ(overrides_only->find("membership"), std::string::npos);
     EXPECT_TRUE(overrides_only->starts_with("relation_kind\tfrom_kind\tfrom_id\tto_kind\tto_id\noverride\tgroup\t"));
-
-    EXPECT_EQ(node_ref_sort_key(DestinationNodeRef::group(g2)), std::make_pair(std::uint8_t{1}, g2t));
-    EXPECT_EQ(node_ref_sort_key(DestinationNodeRef::destination(d1)), std::make_pair(std::uint8_t{0}, std::string(kD1)));
 }
 
 TEST(DictionaryCsvExport, FilesAreNamedAfterTheStemAndEmptyWithoutRows) {
@@ -308,8 +305,10 @@ TEST(DictionaryCsvExport, MembershipRowsFollowAPlainStableSortOfTheirTexts) {
             expected.push_back({"membership", "group", m.group_id.uuid().to_string(), "dest", m.dest_id.uuid().to_string()});
         }
         for (const auto& o : d.hierarchy_overrides) {
-            const auto [kind, text] = node_ref_sort_key(o.to_ref);
-            expected.push_back({"override", "group", o.from_group_id.uuid().to_string(), kind == 0 ? "dest" : "group", text});
+            const auto* dest = o.to_ref.get_if<DestinationNodeRef::Destination>();
+            const std::string to = dest != nullptr ? dest->id.uuid().to_string()
+                                                   : o.to_ref.get_if<DestinationNodeRef::Group>()->id.uuid().to_string();
+            expected.push_back({"override", "group", o.from_group_id.uuid().to_string(), dest != nullptr ? "dest" : "group", to});
         }
         std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
             return std::tie(a.from_id, a.to_kind, a.to_id) < std::tie(b.from_id, b.to_kind, b.to_id);

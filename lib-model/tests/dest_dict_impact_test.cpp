@@ -119,15 +119,13 @@ TEST(DeletionImpact, FlatListsCollapseRepeatedPointsAndKeys) {
     EXPECT_EQ(attachments, (std::vector<std::string>{"d1/m1", "d1/m3"}));
 }
 
-TEST(DeletionImpact, SmallHelpers) {
+TEST(DeletionImpact, KeepsTheIdsThatExistAscendingOnce) {
     Selection f;
     const std::vector<DestinationId> ids{f.d3, f.d99, f.d1, f.d3};
-    EXPECT_EQ(dedup_existing_destinations(ids, f.dictionary().destinations), (std::vector<DestinationId>{f.d1, f.d3}));
-    const std::vector<DestinationGroupId> groups{f.g2, f.g1, f.g2};
-    EXPECT_EQ(dedup_existing_groups(groups, f.dictionary().groups), (std::vector<DestinationGroupId>{f.g1, f.g2}));
-    EXPECT_EQ(node_ref_sort_key(DestinationNodeRef::destination(f.d1)), std::pair(std::uint8_t{0}, fmt::format("{}", f.d1)));
-    EXPECT_LT(node_ref_sort_key(DestinationNodeRef::destination(DestinationId(ordered_uuid(9, 9)))),
-              node_ref_sort_key(DestinationNodeRef::group(f.g1)));
+    const std::vector<DestinationGroupId> groups{f.g2, f.g1, DestinationGroupId(ordered_uuid(2, 99)), f.g2};
+    const auto impact = collect_destination_selection_impact(f.model, ids, groups, false);
+    EXPECT_EQ(impact.destination_ids, (std::vector<DestinationId>{f.d1, f.d3}));
+    EXPECT_EQ(impact.group_ids, (std::vector<DestinationGroupId>{f.g1, f.g2}));
 }
 
 }  // namespace

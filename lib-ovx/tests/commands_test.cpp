@@ -362,6 +362,42 @@ TEST(PlannerCommands, EditPasteIsEnabledExactlyWhenControlVPastes) {
     }
 }
 
+TEST(PlannerCommands, APastedPayloadReplacesThePlanClipboardAndForeignTextDoesNot) {
+    SceneModel ids;
+    Scene scene(ids.text(), ids);
+    scene.from_menu(CommandId::CopyObjects);  // the plan clipboard holds the scene's three points
+    // One point copied in another planner window.
+    lib_gui::plan::Clipboard elsewhere;
+    elsewhere.pathpoints.push_back(lib_gui::plan::ClipboardPathPoint{
+        "", "", lib_model::PathPointId::new_v4(), lib_geometry::Pos2{6, 6}, lib_geometry::Vec2{0, 0}});
+    elsewhere.compute_bounds();
+    const std::optional<std::string> payload = elsewhere.to_payload_string();
+    ASSERT_TRUE(payload);
+    struct Case {
+        const char* name;
+        std::optional<std::string> system;  // the system clipboard's text; none: an image
+        std::size_t points;
+    };
+    const Case cases[] = {
+        {"no text: what the plan clipboard holds", std::nullopt, 3},
+        {"plain text is not ours", "a line of text", 3},
+        {"a payload with a carriage return is not ours", "OVX_CLIPBOARD_V1\r\n" + payload->substr(17), 3},
+        {"another window's payload replaces it", payload, 1},
+        {"and stays after a later foreign text", "{}", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.system) {
+            ASSERT_TRUE(scene.system->set_text(*c.system));
+        } else {
+            ASSERT_TRUE(scene.system->set_image(lib_utils::clipboard::ClipboardImage{1, 1, {0, 0, 0, 255}}));
+        }
+        const std::size_t points = scene.outcome().points;
+        scene.from_menu(CommandId::Paste);
+        EXPECT_EQ(scene.outcome().points - points, c.points);
+    }
+}
+
 TEST(PlannerCommands, EachShortcutLabelIsWrittenFromItsCommandsKeys) {
     const std::map<CommandId, std::string> labels{
         {CommandId::Undo, "Ctrl+Z"},

@@ -23,14 +23,6 @@ bool has_selection(const plan::ShownLevelPane& pane) {
 
 bool can_paste_into(const plan::ShownLevelPane& pane) { return pane.viewport && pane.rect; }
 
-bool take_pasted_payload(const std::optional<std::string>& text, plan::Clipboard& clipboard) {
-    if (!text) return false;
-    auto pasted = plan::Clipboard::from_payload_string(*text);
-    if (!pasted) return false;
-    clipboard = std::move(*pasted);
-    return true;
-}
-
 void paste(const plan::ShownLevelPane& pane) {
     if (can_paste_into(pane)) pane.viewport->paste_from_clipboard(*pane.rect);
 }

@@ -5,11 +5,10 @@
 // the keyboard scope when its plan is shown (its tab is the visible one and the dock has
 // its viewport), else the first level plan shown, in the dock's order (`edit_target`).
 //
-// Each operation is one call on the target's viewport. A paste takes the text of the
-// system clipboard first: a payload of ours replaces the dock's shared plan clipboard, any
-// other text leaves it as it is (`take_pasted_payload`); then it pastes at the centre of
-// the plan's rectangle of the last layout, and nothing before the plan's first layout
-// (`can_paste_into`). Main thread.
+// Each operation is one call on the target's viewport. A paste pastes the dock's shared
+// plan clipboard (which the shell first replaces with a payload of ours found on the
+// system clipboard) at the centre of the plan's rectangle of the last layout, and nothing
+// before the plan's first layout (`can_paste_into`). Main thread.
 
 #include <optional>
 #include <string>
@@ -33,8 +32,6 @@ namespace lib_gui::dock {
 [[nodiscard]] bool has_selection(const plan::ShownLevelPane& pane);
 // The plan was laid out, so a paste has somewhere to go.
 [[nodiscard]] bool can_paste_into(const plan::ShownLevelPane& pane);
-// Puts a pasted payload of ours into the shared plan clipboard; whether `text` was one.
-bool take_pasted_payload(const std::optional<std::string>& text, plan::Clipboard& clipboard);
 
 // The operations; a paste into a plan not laid out yet does nothing.
 void paste(const plan::ShownLevelPane& pane);

@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "lib_gui/editors/discard_confirmation.hpp"
 #include "lib_gui/editors/floating_window.hpp"
 #include "lib_gui/toolkit/context.hpp"
 #include "lib_gui/toolkit/i18n/i18n.hpp"
@@ -49,15 +50,6 @@ std::string trimmed(std::string_view text) {
 lib_geometry::Vec2 available_area() {
     const ImVec2 size = ImGui::GetMainViewport()->WorkSize;
     return {std::max(size.x - 32.0f, 1.0f), std::max(size.y - 32.0f, 1.0f)};
-}
-
-// A button placed at the right end of the current line.
-bool right_button(const std::string& label) {
-    const float width = ImGui::CalcTextSize(label.c_str()).x + 2.0f * ImGui::GetStyle().FramePadding.x;
-    ImGui::SameLine();
-    const float free = ImGui::GetContentRegionAvail().x - width;
-    if (free > 0.0f) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + free);
-    return ImGui::Button(label.c_str());
 }
 
 }  // namespace
@@ -232,27 +224,6 @@ void NewProjectConfigurator::fit_height(Context& ctx, const BodyMetrics& body, l
     }
 }
 
-std::optional<ConfiguratorOutcome> NewProjectConfigurator::show_discard_confirmation(Context& ctx) {
-    bool discard = false;
-    bool keep = false;
-    const std::string id = fmt::format("discard_confirmation_{:x}", window_id_.with("discard_confirmation").value);
-    lib_gui::Modal dialog(ctx, id);
-    const auto outcome = dialog.with_width(lib_gui::width(360.0f)).show([&] {
-        lib_gui::header(ctx, i18n::text(ctx, "configurator-discard-title"));
-        lib_gui::vertical_body(ctx, [&] { ImGui::TextWrapped("%s", i18n::text(ctx, "configurator-discard-prompt").c_str()); });
-        lib_gui::footer(ctx);
-        discard = ImGui::Button(i18n::text(ctx, "configurator-discard").c_str());
-        keep = right_button(i18n::text(ctx, "configurator-keep-editing"));
-        if (discard || keep) dialog.request_close();
-    });
-    if (discard) {
-        discard_confirmation_open_ = false;
-        return ConfiguratorOutcome::Discard;
-    }
-    if (keep || outcome.should_close) discard_confirmation_open_ = false;
-    return ConfiguratorOutcome::KeepOpen;
-}
-
 ConfiguratorOutcome NewProjectConfigurator::show_window(Context& ctx) {
     apply_pending_tab_change(ctx);
     // Every frame, whichever tab shows: what is unsaved compares the block with the model.
@@ -317,7 +288,11 @@ ConfiguratorOutcome NewProjectConfigurator::show_window(Context& ctx) {
         discard_confirmation_open_ = true;
     }
     if (discard_confirmation_open_) {
-        if (const auto outcome = show_discard_confirmation(ctx)) return *outcome;
+        const std::string id = fmt::format("discard_confirmation_{:x}", window_id_.with("discard_confirmation").value);
+        if (show_discard_confirmation(ctx, id, "configurator-discard-title", "configurator-discard-prompt",
+                                      discard_confirmation_open_)) {
+            return ConfiguratorOutcome::Discard;
+        }
     }
     return ConfiguratorOutcome::KeepOpen;
 }

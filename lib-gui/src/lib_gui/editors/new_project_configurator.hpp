@@ -84,7 +84,6 @@ private:
     std::optional<ConfiguratorTab> show_tab_strip(Context& ctx);
     BodyMetrics show_tab_body(Context& ctx, ConfiguratorTab tab);
     bool show_footer(Context& ctx);
-    std::optional<ConfiguratorOutcome> show_discard_confirmation(Context& ctx);
     bool tab_pending(ConfiguratorTab tab) const;
     void fit_height(Context& ctx, const BodyMetrics& body, lib_geometry::Vec2 window_size, float w, float h);
 

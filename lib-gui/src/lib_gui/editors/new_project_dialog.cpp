@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "lib_gui/editors/discard_confirmation.hpp"
 #include "lib_gui/editors/project_editor/project_presentation_editor.hpp"
 #include "lib_gui/toolkit/context.hpp"
 #include "lib_gui/toolkit/i18n/i18n.hpp"
@@ -17,37 +18,6 @@ namespace {
 using Kind = NewProjectDialogOutcome::Kind;
 
 void wrapped(const std::string& text) { ImGui::TextWrapped("%s", text.c_str()); }
-
-// A button placed at the right end of the current line.
-bool right_button(const std::string& label) {
-    const float width = ImGui::CalcTextSize(label.c_str()).x + 2.0f * ImGui::GetStyle().FramePadding.x;
-    ImGui::SameLine();
-    const float free = ImGui::GetContentRegionAvail().x - width;
-    if (free > 0.0f) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + free);
-    return ImGui::Button(label.c_str());
-}
-
-// The confirmation: Cancelled after Discard; StillOpen otherwise, with `open` cleared
-// after Keep editing, Escape or a click beside it.
-Kind show_discard_confirmation(Context& ctx, bool& open) {
-    bool discard = false;
-    bool keep = false;
-    lib_gui::Modal dialog(ctx, "new_project_choices_discard_confirmation");
-    const auto outcome = dialog.with_width(lib_gui::width(360.0f)).show([&] {
-        lib_gui::header(ctx, i18n::text(ctx, "creation-discard-title"));
-        lib_gui::vertical_body(ctx, [&] { wrapped(i18n::text(ctx, "creation-discard-prompt")); });
-        lib_gui::footer(ctx);
-        discard = ImGui::Button(i18n::text(ctx, "configurator-discard").c_str());
-        keep = right_button(i18n::text(ctx, "configurator-keep-editing"));
-        if (discard || keep) dialog.request_close();
-    });
-    if (discard) {
-        open = false;
-        return Kind::Cancelled;
-    }
-    if (keep || outcome.should_close) open = false;
-    return Kind::StillOpen;
-}
 
 }  // namespace
 
@@ -96,7 +66,13 @@ NewProjectDialogOutcome NewProjectDialog::show(Context& ctx, const lib_i18n::Cat
         cancel_clicked = right_button(i18n::text(ctx, "common-cancel"));
         // A Cancel that must ask shows its confirmation in this same frame, above.
         if (cancel_clicked && !discard_confirmation_open_ && changed()) discard_confirmation_open_ = true;
-        if (discard_confirmation_open_) confirmation = show_discard_confirmation(ctx, discard_confirmation_open_);
+        if (discard_confirmation_open_) {
+            confirmation = show_discard_confirmation(ctx, "new_project_choices_discard_confirmation",
+                                                     "creation-discard-title", "creation-discard-prompt",
+                                                     discard_confirmation_open_)
+                               ? Kind::Cancelled
+                               : Kind::StillOpen;
+        }
     });
     if (confirmation) return {*confirmation, {}};
     if (cancel_clicked) return cancel();

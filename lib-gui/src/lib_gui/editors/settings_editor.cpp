@@ -36,12 +36,7 @@ constexpr float kSliderWidth = 150.0f;
 
 // The label of a row; the control column follows, its sliders 150 points wide.
 void label_cell(Context& ctx, lib_i18n::MessageId label) {
-    ImGui::TableNextRow();
-    ImGui::TableNextColumn();
-    const std::string text = i18n::text(ctx, label);
-    ImGui::AlignTextToFramePadding();
-    ImGui::TextUnformatted(text.data(), text.data() + text.size());
-    ImGui::TableNextColumn();
+    form_row(ctx, label);
     ImGui::SetNextItemWidth(kSliderWidth);
 }
 

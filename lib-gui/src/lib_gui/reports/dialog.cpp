@@ -25,14 +25,6 @@ std::string report_language_text(const lib_i18n::UiContext& ui, std::string_view
     return std::string(tag);
 }
 
-bool report_right_button(const std::string& label) {
-    const float width = ImGui::CalcTextSize(label.c_str()).x + 2.0f * ImGui::GetStyle().FramePadding.x;
-    ImGui::SameLine();
-    const float free = ImGui::GetContentRegionAvail().x - width;
-    if (free > 0.0f) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + free);
-    return ImGui::Button(label.c_str());
-}
-
 void report_wrapped(const std::string& text) {
     ImGui::PushTextWrapPos(0.0f);
     ImGui::TextUnformatted(text.c_str());
@@ -103,7 +95,7 @@ void ReportDialog::show(Context& ctx) {
         lib_gui::vertical_body(ctx, [&] { show_body(ctx); });
         lib_gui::footer(ctx);
         export_clicked = ImGui::Button(ui.text("report-export-action").c_str());
-        cancel_clicked = report_right_button(ui.text("common-cancel"));
+        cancel_clicked = lib_gui::right_button(ui.text("common-cancel"));
     });
     if (export_clicked) {
         if (auto exported = export_report(ui)) {

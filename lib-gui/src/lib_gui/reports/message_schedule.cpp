@@ -20,6 +20,7 @@
 #include "lib_gui/views/face_order.hpp"
 #include "lib_gui/views/fallback_fonts.hpp"
 #include "lib_gui/views/keyboard_router.hpp"
+#include "lib_gui/views/sign_type_labels.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_model/model/ui_texts.hpp"
 #include "lib_model/ordering/ordered_sign_messages.hpp"
@@ -46,15 +47,6 @@ using sorted_table::HAlign;
 SeenMessages& schedule_seen_messages() {
     static SeenMessages seen;
     return seen;
-}
-
-lib_i18n::MessageId schedule_category_id(SignCategory category) {
-    switch (category) {
-        case SignCategory::Navigation: return "category-navigation";
-        case SignCategory::Direction: return "category-direction";
-        case SignCategory::Identification: return "category-identification";
-    }
-    return "category-navigation";
 }
 
 // The faces of one batch that could not be ordered: how many, and the first one's error.
@@ -175,7 +167,7 @@ BuiltScheduleRows build_schedule_rows(const lib_model::model::Model& model, cons
         if (!filter.empty() && ascii_folded(sign.id_code).find(filter) == std::string::npos) continue;
         const bool is_fingerpost = type->face_configuration == FaceConfiguration::FingerPost;
         const std::string_view category = lib_model::sign::sign_type::enums::display_text(sign.id.category);
-        const lib_i18n::MessageId category_id = schedule_category_id(sign.id.category);
+        const lib_i18n::MessageId category_id = views::category_label(sign.id.category);
         for (const auto& sign_face : sign.faces) {
             DataRow& row = listed < rows.size() ? rows[listed] : rows.emplace_back();
             ++listed;

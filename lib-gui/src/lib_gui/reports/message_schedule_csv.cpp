@@ -256,10 +256,6 @@ std::vector<CsvRow> csv_rows_for_faces(const Model& model, std::span<const SignF
 
 }  // namespace
 
-std::optional<CsvRow> build_csv_row(const Model& model, const SignFaceRef& face) {
-    return build_csv_row_from_order(model, face, lib_model::model::ordered_sign_messages(model, face, true));
-}
-
 bool signface_matches_levels(const Model& model, const SignFaceRef& face,
                              const std::optional<std::vector<lib_model::LevelKey>>& levels) {
     if (!levels) return true;

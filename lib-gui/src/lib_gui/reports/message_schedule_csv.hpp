@@ -78,8 +78,6 @@ struct CsvRow {
 
 [[nodiscard]] CsvMessageData build_csv_message_data(const lib_model::model::Model& model,
                                                     const lib_model::sign_msg::SignMsgType& message);
-[[nodiscard]] std::optional<CsvRow> build_csv_row(const lib_model::model::Model& model,
-                                                  const lib_model::SignFaceRef& face);
 [[nodiscard]] bool signface_matches_levels(const lib_model::model::Model& model, const lib_model::SignFaceRef& face,
                                            const std::optional<std::vector<lib_model::LevelKey>>& levels);
 // The rows of the faces in the given order, faces without a row left out.

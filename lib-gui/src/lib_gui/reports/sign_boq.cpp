@@ -10,6 +10,7 @@
 #include "lib_gui/toolkit/context.hpp"
 #include "lib_gui/toolkit/id.hpp"
 #include "lib_gui/toolkit/sorted_table/table_ui.hpp"
+#include "lib_gui/views/sign_type_labels.hpp"
 #include "lib_i18n/context.hpp"
 #include "lib_i18n/formatting.hpp"
 #include "lib_i18n/numeric.hpp"
@@ -57,15 +58,6 @@ std::optional<std::string> property_text(const DataRow& row, std::string_view na
     const auto it = row.properties.find(name);
     if (it == row.properties.end()) return std::nullopt;
     return lib_model::dyn_property::display_text(it->second);
-}
-
-lib_i18n::MessageId category_message(SignCategory category) {
-    switch (category) {
-        case SignCategory::Navigation: return "category-navigation";
-        case SignCategory::Direction: return "category-direction";
-        case SignCategory::Identification: return "category-identification";
-    }
-    return "category-navigation";
 }
 
 lib_i18n::MessageId mounting_message(MountingMode mode) {
@@ -394,7 +386,7 @@ lib_utils::Result<lib_utils::Bytes> SignBoq::as_report_csv_buffer(std::span<cons
             switch (visible_columns_[i]) {
                 case kBoqCategoryColumn:
                 case kBoqFixingColumn: {
-                    auto text = report.text(visible_columns_[i] == kBoqCategoryColumn ? category_message(type->category)
+                    auto text = report.text(visible_columns_[i] == kBoqCategoryColumn ? views::category_label(type->category)
                                                                                       : mounting_message(type->mounting));
                     if (!text) return std::unexpected(i18n_error(text.error()));
                     field = std::move(*text);

@@ -39,11 +39,6 @@ std::uint32_t GuiColor::to_imgui() const {
            (std::uint32_t{s[3]} << 24);
 }
 
-GuiColor GuiColor::from_imgui(std::uint32_t packed) {
-    return from_rgba_unmultiplied(packed & 0xFF, (packed >> 8) & 0xFF, (packed >> 16) & 0xFF,
-                                  (packed >> 24) & 0xFF);
-}
-
 GuiColor GuiColor::gamma_multiply(float factor) const {
     const auto mul = [factor](std::uint8_t c) { return round_byte(static_cast<float>(c) * factor); };
     return from_premultiplied(mul(rgba[0]), mul(rgba[1]), mul(rgba[2]), mul(rgba[3]));

@@ -48,8 +48,6 @@ struct GuiColor {
     std::array<std::uint8_t, 4> to_rgba_unmultiplied() const;
     // The toolkit's packed straight-alpha colour (red in the low byte).
     std::uint32_t to_imgui() const;
-    // The toolkit's packed colour read back (straight alpha) as a GuiColor.
-    static GuiColor from_imgui(std::uint32_t packed);
 
     // Every channel, alpha included, times `factor` (≥ 0), rounded and capped: the
     // colour made more transparent (or more opaque), still premultiplied.

@@ -9,6 +9,8 @@
 #include <map>
 
 #include "lib_gui/toolkit/context.hpp"
+#include "lib_gui/toolkit/i18n/i18n.hpp"
+#include "lib_gui/toolkit/widgets/hover_text.hpp"
 
 namespace lib_gui {
 namespace {
@@ -51,6 +53,16 @@ Id next_auto_id(Context& ctx) {
     const ImGuiID place = ImGui::GetCurrentWindow()->IDStack.back();
     const std::uint64_t n = ids.used[place]++;
     return Id{place}.with("auto").with_number(n);
+}
+
+void form_row(Context& ctx, lib_i18n::MessageId label, const lib_i18n::MessageId* hint) {
+    ImGui::TableNextRow();
+    ImGui::TableSetColumnIndex(0);
+    const std::string text = i18n::text(ctx, label);
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    if (hint != nullptr) (void)widgets::hover_text(ctx, i18n::text(ctx, *hint));
+    ImGui::TableSetColumnIndex(1);
 }
 
 }  // namespace lib_gui

@@ -3,6 +3,7 @@
 
 #include "lib_gui/toolkit/color.hpp"
 #include "lib_gui/toolkit/id.hpp"
+#include "lib_i18n/message_id.hpp"
 
 namespace lib_gui {
 
@@ -22,5 +23,10 @@ float round_to_32nds(float value);
 // The next automatic id of the current layout: the same sequence of calls in the same
 // place gives the same ids in every frame.
 Id next_auto_id(Context& ctx);
+
+// Starts a row of a two-column form table: `label` in the first column, on the text
+// line of the controls beside it, with `hint` shown while the label is hovered when
+// given; the second column, for the control, follows.
+void form_row(Context& ctx, lib_i18n::MessageId label, const lib_i18n::MessageId* hint = nullptr);
 
 }  // namespace lib_gui

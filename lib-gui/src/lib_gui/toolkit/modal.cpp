@@ -205,6 +205,14 @@ void footer(Context& ctx) {
     add_space(8.0f);
 }
 
+bool right_button(const std::string& label) {
+    const float width = ImGui::CalcTextSize(label.c_str()).x + 2.0f * ImGui::GetStyle().FramePadding.x;
+    ImGui::SameLine();
+    const float free = ImGui::GetContentRegionAvail().x - width;
+    if (free > 0.0f) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + free);
+    return ImGui::Button(label.c_str());
+}
+
 bool close_row(Context& ctx) {
     const std::string label = i18n::text(ctx, "common-close");
     ctx.note_text(label);

@@ -86,6 +86,9 @@ void section_gap();
 // max(0, 24 − item spacing − 3) to the nearest 1/32 point, a separator with spacing
 // 6, then 8 points of space; the buttons follow.
 void footer(Context& ctx);
+// A button at the right end of the current line, after what stands on it already;
+// true when it was clicked.
+bool right_button(const std::string& label);
 // The row after the footer of a dialog with nothing to confirm: its left side empty,
 // its right side the button "common-close" ("Close"); true when it was clicked.
 bool close_row(Context& ctx);

@@ -18,6 +18,12 @@ namespace {
 
 constexpr ContextMenuItem kMenuSeparator{};
 
+// An item of a group row's submenu and the scope it acts on.
+struct ScopedMenuItem {
+    lib_i18n::MessageId id;
+    GroupDeleteScope scope;
+};
+
 constexpr std::array<ScopedMenuItem, 3> kDetachSubmenu = {{{"dictionary-group", GroupDeleteScope::GroupOnly},
                                                            {"dictionary-destinations", GroupDeleteScope::Destinations},
                                                            {"dictionary-all", GroupDeleteScope::All}}};
@@ -80,9 +86,6 @@ bool begin_context_menu(unsigned popup_id) {
     return ImGui::BeginPopupEx(popup_id, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar |
                                              ImGuiWindowFlags_NoSavedSettings);
 }
-
-std::span<const ScopedMenuItem> group_detach_submenu_items() { return kDetachSubmenu; }
-std::span<const ScopedMenuItem> group_delete_submenu_items() { return kDeleteSubmenu; }
 
 bool show_group_context_menu_body(Context& ctx, DestinationDictionaryEditor& editor, bool is_root_row,
                                   std::span<const lib_model::DestinationId> context_destinations,

@@ -60,14 +60,6 @@ struct ContextMenuItem {
 // The destination menu; "Group destinations" only for two or more destinations.
 [[nodiscard]] std::vector<ContextMenuItem> destination_context_menu_items(std::size_t destination_count);
 
-// The submenus of a group row: the scope of each item, in order.
-struct ScopedMenuItem {
-    lib_i18n::MessageId id;
-    GroupDeleteScope scope;
-};
-[[nodiscard]] std::span<const ScopedMenuItem> group_detach_submenu_items();
-[[nodiscard]] std::span<const ScopedMenuItem> group_delete_submenu_items();
-
 // Begins the context menu popup `popup_id` (a toolkit id) while it is open; end it with
 // ImGui::EndPopup.
 bool begin_context_menu(unsigned popup_id);

@@ -139,43 +139,53 @@ std::uint32_t weight_from_field(float value) {
     return dictionary_edits::clamp_weight(static_cast<std::uint32_t>(rounded));
 }
 
+Response weight_field(Context& ctx, Id id, float& value, std::optional<float> width) {
+    auto format = lib_i18n::numeric::NumericFormat::with_formatter(i18n::context(ctx).formatter(), 1.0, 0);
+    const Response response =
+        widgets::NumericInput{.id = id,
+                              .value = value,
+                              .format = format ? std::make_shared<const lib_i18n::numeric::NumericFormat>(std::move(*format))
+                                               : nullptr,
+                              .prefix = {},
+                              .suffix = {},
+                              .speed = 0.25,
+                              .min = 1.0f,
+                              .max = 100.0f,
+                              .width = width}
+            .ui(ctx);
+    if (response.hovered) (void)widgets::hover_text(ctx, i18n::text(ctx, "destination-weight-hint"));
+    return response;
+}
+
+WeightCellEdit weight_cell(Context& ctx, DestinationDictionaryEditor& editor, Id id, std::uint32_t weight) {
+    float value = static_cast<float>(weight);
+    const float space = std::max((ImGui::GetContentRegionAvail().x - kWeightFieldWidth) / 2.0f, 0.0f);
+    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::floor(space * 32.0f) / 32.0f);
+    WeightCellEdit out{weight_field(ctx, id, value, kWeightFieldWidth), std::nullopt};
+    note_cell_content_width(ctx, editor, kWeightColumn, out.response.rect.max.x - out.response.rect.min.x);
+    if (out.response.changed) {
+        const std::uint32_t edited = weight_from_field(value);
+        if (edited != weight) out.weight = edited;
+    }
+    return out;
+}
+
 // --- Cells --------------------------------------------------------------------------------
 
 CellInteraction show_destination_message_atom_cell(Context& ctx, DestinationDictionaryEditor& editor,
                                                    DestinationId id, dictionary_edits::MessageSlot slot,
                                                    const std::optional<MessageAtom>& atom, float width,
                                                    std::span<const fonts::UniversalFallbackFont> fonts) {
-    const Id editor_id = destination_widget_id(editor, "de2_destination_message", id).with(message_slot_key(slot));
-    const Id bidi_id = destination_widget_id(editor, "de2_destination_bidi", id).with(message_slot_key(slot));
-    const views::MessageAtomEditor message_editor{.fonts = fonts,
-                                                  .hint = i18n::text(ctx, message_slot_label(slot)),
-                                                  .placeholder = "\xE2\x80\x94",
-                                                  .atom = atom,
-                                                  .id = editor_id,
-                                                  .renderer_id = bidi_id,
-                                                  .width = std::max(width, 1.0f),
-                                                  .show_mode_badge = true,
-                                                  .mode_menu = true,
-                                                  .hover_full_text = slot != dictionary_edits::MessageSlot::Msg};
-    const auto result = message_editor.ui(ctx);
-    CellInteraction out = row_control_pass_through_from_response(result.response);
-    const bool* editing_flag = ctx.memory().get<bool>(editor_id.with("editing"));
-    const bool editing = editing_flag != nullptr && *editing_flag;
-    if (editing || result.response.has_focus || result.response.drag_started) {
-        out.control_busy = true;
-        out.control_clicked = false;
-    } else {
-        out.control_busy = result.response.dragged;
-        if (out.control_busy) out.control_clicked = false;
-    }
-    out.control_keeps_menu = editing || result.context_menu_open;
-    if (result.action) {
+    MessageAtomCell cell = message_atom_cell(
+        ctx, destination_widget_id(editor, "de2_destination_message", id).with(message_slot_key(slot)),
+        destination_widget_id(editor, "de2_destination_bidi", id).with(message_slot_key(slot)), slot, atom, width, fonts);
+    if (const auto& action = cell.action) {
         send_for_destination(editor, id, [&](const Destination& current) {
             return std::optional(dictionary_edits::update_destination_message_atom_cmd(
-                id, current, slot, result.action->text, result.action->mode));
+                id, current, slot, action->text, action->mode));
         });
     }
-    return out;
+    return cell.interaction;
 }
 
 namespace {
@@ -236,35 +246,14 @@ CellInteraction show_destination_main_message(Context& ctx, DestinationDictionar
 
 CellInteraction show_destination_weight_cell(Context& ctx, DestinationDictionaryEditor& editor,
                                              const DestinationRow& row) {
-    const Id id = destination_widget_id(editor, "de2_destination_weight", row.id);
-    float value = static_cast<float>(row.weight);
-    const float space = std::max((ImGui::GetContentRegionAvail().x - kWeightFieldWidth) / 2.0f, 0.0f);
-    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::floor(space * 32.0f) / 32.0f);
-    auto format = lib_i18n::numeric::NumericFormat::with_formatter(i18n::context(ctx).formatter(), 1.0, 0);
-    const Response response =
-        widgets::NumericInput{.id = id,
-                              .value = value,
-                              .format = format ? std::make_shared<const lib_i18n::numeric::NumericFormat>(std::move(*format))
-                                               : nullptr,
-                              .prefix = {},
-                              .suffix = {},
-                              .speed = 0.25,
-                              .min = 1.0f,
-                              .max = 100.0f,
-                              .width = kWeightFieldWidth}
-            .ui(ctx);
-    // Centred: the field's own width is the cell's content.
-    note_cell_content_width(ctx, editor, kWeightColumn, response.rect.max.x - response.rect.min.x);
-    if (response.hovered) (void)widgets::hover_text(ctx, i18n::text(ctx, "destination-weight-hint"));
-    if (response.changed) {
-        const std::uint32_t weight = weight_from_field(value);
-        if (weight != row.weight) {
-            send_for_destination(editor, row.id, [&](const Destination& current) {
-                return std::optional(dictionary_edits::update_destination_weight_cmd(row.id, current, weight));
-            });
-        }
+    const WeightCellEdit edit =
+        weight_cell(ctx, editor, destination_widget_id(editor, "de2_destination_weight", row.id), row.weight);
+    if (const auto weight = edit.weight) {
+        send_for_destination(editor, row.id, [&](const Destination& current) {
+            return std::optional(dictionary_edits::update_destination_weight_cmd(row.id, current, *weight));
+        });
     }
-    return row_control_pass_through_from_response(response);
+    return row_control_pass_through_from_response(edit.response);
 }
 
 CellInteraction show_destination_signing_distance_cell(Context& ctx, DestinationDictionaryEditor& editor,

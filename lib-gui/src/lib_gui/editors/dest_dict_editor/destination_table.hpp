@@ -70,6 +70,18 @@ void show_centred_cell_label(Context& ctx, const CentredCellLabel& label);
 
 // The weight a finished weight edit stores: rounded, held within 1 to 100.
 [[nodiscard]] std::uint32_t weight_from_field(float value);
+// The weight field of both tables and the properties dialog: whole numbers 1 to 100 in
+// the interface's number format, dragged by a quarter, `width` points wide (none: as
+// wide as its text), with the weight hint on hover.
+Response weight_field(Context& ctx, Id id, float& value, std::optional<float> width);
+// A table's weight cell: the field, 52 points wide, centred in the cell (its width is the
+// cell's content); the weight a finished edit stores when it differs from `weight`.
+struct WeightCellEdit {
+    Response response;
+    std::optional<std::uint32_t> weight;
+};
+[[nodiscard]] WeightCellEdit weight_cell(Context& ctx, DestinationDictionaryEditor& editor, Id id,
+                                         std::uint32_t weight);
 
 // The table's body; returns whether its column widths changed in this frame.
 bool show_destination_bucket(Context& ctx, DestinationDictionaryEditor& editor, const DestinationBucketArgs& args);

@@ -38,7 +38,6 @@ namespace {
 using lib_model::dest_dict::model::DestinationGroup;
 using lib_model::messenger::Msg;
 
-constexpr float kGroupWeightFieldWidth = 52.0f;
 
 float snapped(float points) { return std::floor(points * 32.0f) / 32.0f; }
 
@@ -65,37 +64,16 @@ void send_for_group(DestinationDictionaryEditor& editor, const DestinationGroupI
 CellInteraction group_message_cell(Context& ctx, DestinationDictionaryEditor& editor, const DestinationGroupId& id,
                                    dictionary_edits::MessageSlot slot, const std::optional<MessageAtom>& atom,
                                    float width, std::span<const fonts::UniversalFallbackFont> fonts) {
-    const Id editor_id = group_widget_id(editor, "de2_group_message", id).with(message_slot_key(slot));
-    const views::MessageAtomEditor message_editor{
-        .fonts = fonts,
-        .hint = i18n::text(ctx, message_slot_label(slot)),
-        .placeholder = "\xE2\x80\x94",
-        .atom = atom,
-        .id = editor_id,
-        .renderer_id = group_widget_id(editor, "de2_group_bidi", id).with(message_slot_key(slot)),
-        .width = std::max(width, 1.0f),
-        .show_mode_badge = true,
-        .mode_menu = true,
-        .hover_full_text = slot != dictionary_edits::MessageSlot::Msg};
-    const auto result = message_editor.ui(ctx);
-    CellInteraction out = row_control_pass_through_from_response(result.response);
-    const bool* editing_flag = ctx.memory().get<bool>(editor_id.with("editing"));
-    const bool editing = editing_flag != nullptr && *editing_flag;
-    if (editing || result.response.has_focus || result.response.drag_started) {
-        out.control_busy = true;
-        out.control_clicked = false;
-    } else {
-        out.control_busy = result.response.dragged;
-        if (out.control_busy) out.control_clicked = false;
-    }
-    out.control_keeps_menu = editing || result.context_menu_open;
-    if (result.action) {
+    MessageAtomCell cell = message_atom_cell(
+        ctx, group_widget_id(editor, "de2_group_message", id).with(message_slot_key(slot)),
+        group_widget_id(editor, "de2_group_bidi", id).with(message_slot_key(slot)), slot, atom, width, fonts);
+    if (const auto& action = cell.action) {
         send_for_group(editor, id, [&](const DestinationGroup& current) {
-            return std::optional(dictionary_edits::update_group_message_atom_cmd(id, current, slot, result.action->text,
-                                                                                 result.action->mode));
+            return std::optional(
+                dictionary_edits::update_group_message_atom_cmd(id, current, slot, action->text, action->mode));
         });
     }
-    return out;
+    return cell.interaction;
 }
 
 CellInteraction group_main_message(Context& ctx, DestinationDictionaryEditor& editor, const GroupRow& row,
@@ -167,34 +145,14 @@ CellInteraction group_main_message(Context& ctx, DestinationDictionaryEditor& ed
 }
 
 CellInteraction group_weight_cell(Context& ctx, DestinationDictionaryEditor& editor, const GroupRow& row) {
-    float value = static_cast<float>(row.weight);
-    const float space = std::max((ImGui::GetContentRegionAvail().x - kGroupWeightFieldWidth) / 2.0f, 0.0f);
-    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + snapped(space));
-    auto format = lib_i18n::numeric::NumericFormat::with_formatter(i18n::context(ctx).formatter(), 1.0, 0);
-    const Response response =
-        widgets::NumericInput{.id = group_widget_id(editor, "de2_group_weight", *row.group_id),
-                              .value = value,
-                              .format = format ? std::make_shared<const lib_i18n::numeric::NumericFormat>(std::move(*format))
-                                               : nullptr,
-                              .prefix = {},
-                              .suffix = {},
-                              .speed = 0.25,
-                              .min = 1.0f,
-                              .max = 100.0f,
-                              .width = kGroupWeightFieldWidth}
-            .ui(ctx);
-    // Centred: the field's own width is the cell's content.
-    note_cell_content_width(ctx, editor, kWeightColumn, response.rect.max.x - response.rect.min.x);
-    if (response.hovered) (void)widgets::hover_text(ctx, i18n::text(ctx, "destination-weight-hint"));
-    if (response.changed) {
-        const std::uint32_t weight = weight_from_field(value);
-        if (weight != row.weight) {
-            send_for_group(editor, *row.group_id, [&](const DestinationGroup& current) {
-                return std::optional(dictionary_edits::update_group_weight_cmd(*row.group_id, current, weight));
-            });
-        }
+    const WeightCellEdit edit =
+        weight_cell(ctx, editor, group_widget_id(editor, "de2_group_weight", *row.group_id), row.weight);
+    if (const auto weight = edit.weight) {
+        send_for_group(editor, *row.group_id, [&](const DestinationGroup& current) {
+            return std::optional(dictionary_edits::update_group_weight_cmd(*row.group_id, current, *weight));
+        });
     }
-    return row_control_pass_through_from_response(response);
+    return row_control_pass_through_from_response(edit.response);
 }
 
 template <class Build>

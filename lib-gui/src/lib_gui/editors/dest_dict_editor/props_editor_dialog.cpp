@@ -207,10 +207,6 @@ float props_editor_preferred_width(const DestinationPropsEditorInput& input) {
     return input.is<Input::Destination>() || input.is<Input::Group>() ? 780.0f : 400.0f;
 }
 
-float props_editor_width(const DestinationPropsEditorInput& input, float content_width) {
-    return std::min(props_editor_preferred_width(input), std::max(content_width - 60.0f, 180.0f));
-}
-
 std::size_t props_editor_item_count(const DestinationPropsEditorInput& input) {
     if (const auto* many = input.get_if<Input::Destinations>()) return many->ids.size();
     if (const auto* many = input.get_if<Input::Groups>()) return many->ids.size();

@@ -41,8 +41,6 @@ class DestinationDictionaryEditor;
 [[nodiscard]] lib_i18n::MessageId props_editor_confirm_id(const DestinationPropsEditorInput& input);
 // 400 points, 780 for one destination or one group (beside their membership section).
 [[nodiscard]] float props_editor_preferred_width(const DestinationPropsEditorInput& input);
-// min(preferred, max(content width − 60, 180)).
-[[nodiscard]] float props_editor_width(const DestinationPropsEditorInput& input, float content_width);
 // The length of a multi-selection's id list (gone ids included), else 1.
 [[nodiscard]] std::size_t props_editor_item_count(const DestinationPropsEditorInput& input);
 

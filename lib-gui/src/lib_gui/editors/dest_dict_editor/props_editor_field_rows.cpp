@@ -280,20 +280,8 @@ void show_props_editor_weight_row(Context& ctx, const DestinationDictionaryEdito
                                   DraftValue<std::uint32_t>& draft, bool markers) {
     ImGui::BeginGroup();
     float value = static_cast<float>(draft.value);
-    auto format = lib_i18n::numeric::NumericFormat::with_formatter(i18n::context(ctx).formatter(), 1.0, 0);
     ImGui::SetNextItemWidth(kPropsWeightFieldWidth);
-    const Response response =
-        widgets::NumericInput{.id = props_editor_widget_id(editor, "weight"),
-                              .value = value,
-                              .format = format ? std::make_shared<const lib_i18n::numeric::NumericFormat>(std::move(*format))
-                                               : nullptr,
-                              .prefix = {},
-                              .suffix = {},
-                              .speed = 0.25,
-                              .min = 1.0f,
-                              .max = 100.0f}
-            .ui(ctx);
-    if (response.hovered) (void)widgets::hover_text(ctx, i18n::text(ctx, "destination-weight-hint"));
+    const Response response = weight_field(ctx, props_editor_widget_id(editor, "weight"), value, std::nullopt);
     if (response.changed) {
         draft.value = weight_from_field(value);
         draft.touched = true;

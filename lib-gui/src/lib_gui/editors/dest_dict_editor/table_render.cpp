@@ -10,6 +10,7 @@
 #include "lib_gui/editors/dest_dict_editor/layout.hpp"
 #include "lib_gui/editors/dest_dict_editor/table_chrome.hpp"
 #include "lib_gui/toolkit/context.hpp"
+#include "lib_gui/toolkit/i18n/i18n.hpp"
 #include "lib_gui/toolkit/text/universal_text.hpp"
 #include "lib_gui/toolkit/text/universal_text_widgets.hpp"
 #include "lib_gui/views/measurement_input.hpp"
@@ -90,11 +91,6 @@ bool write_back_column_widths(DestinationDictionaryEditorState& state, std::span
     return changed;
 }
 
-std::optional<lib_i18n::MessageId> column_header_hint(std::size_t column) {
-    if (column >= kColumnCount) return std::nullopt;
-    return dictionary_column(column).hint;
-}
-
 bool row_drag_starts(const lib_geometry::Rect& row_rect, const CellInteraction& cells, Id drag_memory) {
     ImGuiStorage* storage = ImGui::GetStateStorage();
     const auto key = static_cast<ImGuiID>(drag_memory.value);
@@ -149,6 +145,34 @@ lib_i18n::MessageId message_slot_label(dictionary_edits::MessageSlot slot) {
         case dictionary_edits::MessageSlot::Msg2: return "destination-column-message-2";
     }
     return "destination-column-message";
+}
+
+MessageAtomCell message_atom_cell(Context& ctx, Id editor_id, Id renderer_id, dictionary_edits::MessageSlot slot,
+                                  const std::optional<views::MessageAtom>& atom, float width,
+                                  std::span<const fonts::UniversalFallbackFont> fonts) {
+    const views::MessageAtomEditor message_editor{.fonts = fonts,
+                                                  .hint = i18n::text(ctx, message_slot_label(slot)),
+                                                  .placeholder = "\xE2\x80\x94",
+                                                  .atom = atom,
+                                                  .id = editor_id,
+                                                  .renderer_id = renderer_id,
+                                                  .width = std::max(width, 1.0f),
+                                                  .show_mode_badge = true,
+                                                  .mode_menu = true,
+                                                  .hover_full_text = slot != dictionary_edits::MessageSlot::Msg};
+    auto result = message_editor.ui(ctx);
+    CellInteraction out = row_control_pass_through_from_response(result.response);
+    const bool* editing_flag = ctx.memory().get<bool>(editor_id.with("editing"));
+    const bool editing = editing_flag != nullptr && *editing_flag;
+    if (editing || result.response.has_focus || result.response.drag_started) {
+        out.control_busy = true;
+        out.control_clicked = false;
+    } else {
+        out.control_busy = result.response.dragged;
+        if (out.control_busy) out.control_clicked = false;
+    }
+    out.control_keeps_menu = editing || result.context_menu_open;
+    return {std::move(out), std::move(result.action)};
 }
 
 }  // namespace lib_gui::editors::dest_dict_editor

@@ -16,6 +16,7 @@
 #include "lib_gui/toolkit/response.hpp"
 #include "lib_gui/toolkit/widgets/numeric_option_input.hpp"
 #include "lib_gui/toolkit/widgets/shown_unit.hpp"
+#include "lib_gui/views/message_atom_editor.hpp"
 #include "lib_i18n/message_id.hpp"
 #include "lib_model/commands/dictionary_edits/create_update.hpp"
 #include "lib_utils/shared.hpp"
@@ -55,10 +56,6 @@ struct CellInteraction {
 // under which the table remembers that a drag of the current press started.
 [[nodiscard]] bool row_drag_starts(const lib_geometry::Rect& row_rect, const CellInteraction& cells, Id drag_memory);
 
-// The hover hint of a column's header: weight, signing distance, expand threshold and
-// ambiguity have one; the other columns none.
-[[nodiscard]] std::optional<lib_i18n::MessageId> column_header_hint(std::size_t column);
-
 // The row height of both tables from the body text's row height and the control height:
 // the larger of text + 8 and control + 4; when one is not a number, the other.
 [[nodiscard]] float row_height_for(float text_row_height, float control_height);
@@ -82,6 +79,21 @@ struct DistanceCellOptions {
 // A message cell's key in widget ids ("msg", "msg_1", "msg_2") and its column's title.
 [[nodiscard]] std::string_view message_slot_key(dictionary_edits::MessageSlot slot);
 [[nodiscard]] lib_i18n::MessageId message_slot_label(dictionary_edits::MessageSlot slot);
+
+// A message cell of either table: the message editor under `editor_id` (its text laid
+// out under `renderer_id`), `width` points wide, with the slot's column title as its hint,
+// a dash for a blank value, the mode badge and menu, and the full text on hover but in
+// the main message. The editor holds the row while it edits, has the keyboard or starts
+// a drag, and keeps the row's menu from opening while it edits or shows its own; the
+// commit it hands back is for the caller to store.
+struct MessageAtomCell {
+    CellInteraction interaction;
+    std::optional<views::MessageAtomEditorAction> action;
+};
+[[nodiscard]] MessageAtomCell message_atom_cell(Context& ctx, Id editor_id, Id renderer_id,
+                                                dictionary_edits::MessageSlot slot,
+                                                const std::optional<views::MessageAtom>& atom, float width,
+                                                std::span<const fonts::UniversalFallbackFont> fonts);
 
 // Merges `candidate` into the row's context response (a copy when the row has none yet,
 // else their union); nothing for an empty candidate.

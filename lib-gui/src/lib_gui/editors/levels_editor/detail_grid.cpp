@@ -28,15 +28,6 @@ using widgets::NumericInput;
 constexpr std::size_t kCodeMaxChars = 10;
 constexpr float kFieldWidth = 190.0f;
 
-void label(Context& ctx, lib_i18n::MessageId id) {
-    ImGui::TableNextRow();
-    ImGui::TableSetColumnIndex(0);
-    const std::string text = i18n::text(ctx, id);
-    ImGui::AlignTextToFramePadding();
-    ImGui::TextUnformatted(text.data(), text.data() + text.size());
-    ImGui::TableSetColumnIndex(1);
-}
-
 void hover(Context& ctx, lib_i18n::MessageId id) { (void)widgets::hover_text(ctx, i18n::text(ctx, id)); }
 
 bool radio(Context& ctx, lib_i18n::MessageId id, bool active, lib_i18n::MessageId hint) {
@@ -87,7 +78,7 @@ void LevelsEditor::detail_grid(Context& ctx) {
         return;
     }
 
-    label(ctx, "level-code");
+    form_row(ctx, "level-code");
     {
         const auto response = widgets::TextField{.id_label = "##level_code",
                                                  .text = copy.code,
@@ -107,7 +98,7 @@ void LevelsEditor::detail_grid(Context& ctx) {
         }
     }
 
-    label(ctx, "level-description");
+    form_row(ctx, "level-description");
     {
         const auto response =
             widgets::TextField{.id_label = "##level_description", .text = copy.description, .width = kFieldWidth}.ui(
@@ -125,7 +116,7 @@ void LevelsEditor::detail_grid(Context& ctx) {
         }
     }
 
-    label(ctx, "level-elevation");
+    form_row(ctx, "level-elevation");
     {
         const auto response = views::GeometryInput{.id = buffer_id.with("elevation"),
                                                    .value = copy.ms_elevation,
@@ -137,7 +128,7 @@ void LevelsEditor::detail_grid(Context& ctx) {
     }
 
     if (mode_ == LevelsEditorMode::Clone) {
-        label(ctx, "level-destination-handling");
+        form_row(ctx, "level-destination-handling");
         ImGui::BeginGroup();
         ui_clone_options(ctx, has_numeric);
         ImGui::EndGroup();
@@ -149,7 +140,7 @@ void LevelsEditor::detail_grid(Context& ctx) {
     ImGui::TableSetColumnIndex(1);
     ImGui::Separator();
 
-    label(ctx, "level-metrics-control");
+    form_row(ctx, "level-metrics-control");
     {
         ImGui::BeginGroup();
         ImGui::BeginDisabled(true);
@@ -164,7 +155,7 @@ void LevelsEditor::detail_grid(Context& ctx) {
     }
 
     const bool metrics_editable = !copy.has_drawing;
-    label(ctx, "level-size");
+    form_row(ctx, "level-size");
     add_enabled_ui_with_stable_id("level_size", mode_ != LevelsEditorMode::Clone && metrics_editable, [&] {
         lib_geometry::Vec2 size = copy.ms_rect.size();
         if (views::ui_vector_input(ctx, size, copy.ms_mu, "w: ", "h: ").changed) {
@@ -173,7 +164,7 @@ void LevelsEditor::detail_grid(Context& ctx) {
             modified_ = true;
         }
     });
-    label(ctx, "level-bottom-left");
+    form_row(ctx, "level-bottom-left");
     add_enabled_ui_with_stable_id("level_bottom_left", mode_ != LevelsEditorMode::Clone && metrics_editable, [&] {
         lib_geometry::Vec2 corner = as_vec(copy.ms_rect.min);
         if (views::ui_vector_input(ctx, corner, copy.ms_mu, "x: ", "y: ").changed) {
@@ -182,7 +173,7 @@ void LevelsEditor::detail_grid(Context& ctx) {
             modified_ = true;
         }
     });
-    label(ctx, "level-top-right");
+    form_row(ctx, "level-top-right");
     add_enabled_ui_with_stable_id("level_top_right", metrics_editable, [&] {
         lib_geometry::Vec2 corner = as_vec(copy.ms_rect.max);
         if (views::ui_vector_input(ctx, corner, copy.ms_mu, "x: ", "y: ").changed) {
@@ -191,7 +182,7 @@ void LevelsEditor::detail_grid(Context& ctx) {
             modified_ = true;
         }
     });
-    label(ctx, "level-transform-model");
+    form_row(ctx, "level-transform-model");
     ImGui::BeginDisabled(!copy.metrics_changed);
     if (ImGui::Checkbox("##level_transform_model", &copy.metrics_should_transform_model)) modified_ = true;
     ImGui::EndDisabled();

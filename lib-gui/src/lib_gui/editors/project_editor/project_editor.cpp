@@ -9,6 +9,7 @@
 #include "lib_gui/editors/project_editor/project_presentation_editor.hpp"
 #include "lib_gui/toolkit/context.hpp"
 #include "lib_gui/toolkit/i18n/i18n.hpp"
+#include "lib_gui/toolkit/layout.hpp"
 #include "lib_gui/toolkit/widgets/hover_text.hpp"
 #include "lib_gui/toolkit/widgets/numeric_input.hpp"
 #include "lib_gui/toolkit/widgets/text_field.hpp"
@@ -45,16 +46,6 @@ std::vector<DecisionPointChange> resets(const lib_model::model::Model& model, bo
         if (own != project_default) changes.push_back({point.id, own, project_default});
     }
     return changes;
-}
-
-void row(Context& ctx, lib_i18n::MessageId label, const lib_i18n::MessageId* hint = nullptr) {
-    ImGui::TableNextRow();
-    ImGui::TableSetColumnIndex(0);
-    const std::string text = i18n::text(ctx, label);
-    ImGui::AlignTextToFramePadding();
-    ImGui::TextUnformatted(text.data(), text.data() + text.size());
-    if (hint != nullptr) (void)widgets::hover_text(ctx, i18n::text(ctx, *hint));
-    ImGui::TableSetColumnIndex(1);
 }
 
 }  // namespace
@@ -205,7 +196,7 @@ void ProjectEditor::show_general_ui_with_group_spacing(Context& ctx, bool group_
         return;
     }
 
-    row(ctx, "project-name");
+    form_row(ctx, "project-name");
     {
         const auto response =
             widgets::TextField{.id_label = "##project_name", .text = name_draft_, .max_chars = kNameMaxChars, .width = 400.0f}
@@ -213,7 +204,7 @@ void ProjectEditor::show_general_ui_with_group_spacing(Context& ctx, bool group_
         if (response.changed) name_dirty_ = true;
         if (name_dirty_ && !response.has_focus) commit_name();
     }
-    row(ctx, "project-description");
+    form_row(ctx, "project-description");
     {
         const auto response = widgets::MultilineTextField{.id_label = "##project_description",
                                                           .text = description_draft_,
@@ -225,7 +216,7 @@ void ProjectEditor::show_general_ui_with_group_spacing(Context& ctx, bool group_
         if (response.changed) description_dirty_ = true;
         if (description_dirty_ && !response.has_focus) commit_description();
     }
-    row(ctx, "project-measurement-preset");
+    form_row(ctx, "project-measurement-preset");
     {
         ImGui::BeginDisabled(pending);
         std::optional<lib_model::project_presentation::MeasurementPreset> choice;
@@ -238,7 +229,7 @@ void ProjectEditor::show_general_ui_with_group_spacing(Context& ctx, bool group_
             }
         }
     }
-    row(ctx, "project-geometry-unit");
+    form_row(ctx, "project-geometry-unit");
     {
         ImGui::BeginDisabled(pending);
         lib_model::units::LengthUnit unit = length_unit;
@@ -247,7 +238,7 @@ void ProjectEditor::show_general_ui_with_group_spacing(Context& ctx, bool group_
         }
         ImGui::EndDisabled();
     }
-    row(ctx, "project-presentation");
+    form_row(ctx, "project-presentation");
     {
         lib_model::project_presentation::ProjectPresentation draft = presentation;
         std::string locale_draft = locale;
@@ -268,7 +259,7 @@ void ProjectEditor::show_general_ui_with_group_spacing(Context& ctx, bool group_
             }
         }
     }
-    row(ctx, "project-sign-enumeration");
+    form_row(ctx, "project-sign-enumeration");
     {
         views::controls(ctx, enumeration_draft_, length_unit);
         ImGui::SameLine();
@@ -281,7 +272,7 @@ void ProjectEditor::show_general_ui_with_group_spacing(Context& ctx, bool group_
     }
     {
         static constexpr lib_i18n::MessageId kHint = "project-group-prefix-hint";
-        row(ctx, "project-group-prefix", &kHint);
+        form_row(ctx, "project-group-prefix", &kHint);
     }
     {
         const auto response = widgets::TextField{.id_label = "##project_group_prefix",
@@ -295,7 +286,7 @@ void ProjectEditor::show_general_ui_with_group_spacing(Context& ctx, bool group_
     }
     {
         static constexpr lib_i18n::MessageId kHint = "project-group-disclosure-hint";
-        row(ctx, "project-group-disclosure-distance", &kHint);
+        form_row(ctx, "project-group-disclosure-distance", &kHint);
     }
     {
         float value = disclosure_m;
@@ -315,12 +306,12 @@ void ProjectEditor::show_general_ui_with_group_spacing(Context& ctx, bool group_
     }
     {
         static constexpr lib_i18n::MessageId kHint = "project-signing-distance-hint";
-        row(ctx, "project-signing-distance", &kHint);
+        form_row(ctx, "project-signing-distance", &kHint);
     }
     editors::show_signing_distance_ui(ctx, signing_distance_, model_, messenger_, step_m);
     {
         static constexpr lib_i18n::MessageId kHint = "project-distance-step-hint";
-        row(ctx, "project-distance-step", &kHint);
+        form_row(ctx, "project-distance-step", &kHint);
     }
     {
         float value = step_m;
@@ -341,7 +332,7 @@ void ProjectEditor::show_general_ui_with_group_spacing(Context& ctx, bool group_
     const auto route_row = [&](lib_i18n::MessageId label, lib_i18n::MessageId hint, lib_i18n::MessageId box,
                                bool flag, const std::vector<DecisionPointChange>& list, auto make_update,
                                auto make_reset) {
-        row(ctx, label, &hint);
+        form_row(ctx, label, &hint);
         ImGui::PushID(label.view().data(), label.view().data() + label.view().size());
         bool value = flag;
         if (ImGui::Checkbox(i18n::text(ctx, box).c_str(), &value)) send(make_update(flag, value));

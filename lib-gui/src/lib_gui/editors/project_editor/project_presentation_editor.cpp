@@ -7,6 +7,7 @@
 #include "lib_gui/toolkit/context.hpp"
 #include "lib_gui/toolkit/i18n/i18n.hpp"
 #include "lib_gui/toolkit/i18n/locale_labels.hpp"
+#include "lib_gui/toolkit/layout.hpp"
 #include "lib_gui/toolkit/memory.hpp"
 #include "lib_gui/toolkit/widgets/locale_combo.hpp"
 #include "lib_gui/toolkit/widgets/numeric_input.hpp"
@@ -75,15 +76,6 @@ constexpr LengthUnit kLengthUnits[] = {LengthUnit::Millimeter, LengthUnit::Centi
                                        LengthUnit::Kilometer,  LengthUnit::Inch,       LengthUnit::Foot,
                                        LengthUnit::Yard,       LengthUnit::Mile};
 
-void row_label(Context& ctx, lib_i18n::MessageId id) {
-    ImGui::TableNextRow();
-    ImGui::TableSetColumnIndex(0);
-    const std::string text = i18n::text(ctx, id);
-    ImGui::AlignTextToFramePadding();
-    ImGui::TextUnformatted(text.data(), text.data() + text.size());
-    ImGui::TableSetColumnIndex(1);
-}
-
 // A combo over a two-valued unit.
 template <class T>
 void enum_combo(Context& ctx, const char* id, T& value, T first, lib_i18n::MessageId first_label, T second,
@@ -131,38 +123,38 @@ bool ProjectPresentationEditor::ui(Context& ctx) const {
     ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(5.0f, row_spacing / 2.0f));
     if (ImGui::BeginTable("project_presentation_editor", 2, ImGuiTableFlags_SizingFixedFit)) {
         if (pending) {
-            row_label(ctx, "project-finish-numeric-edit");
+            form_row(ctx, "project-finish-numeric-edit");
             if (ImGui::Button(i18n::text(ctx, "preferences-cancel-numeric-edits").c_str())) {
                 NumericInput::cancel_pending_edits(ctx);
             }
         }
         if (geometry_unit != nullptr) {
-            row_label(ctx, "project-measurement-preset");
+            form_row(ctx, "project-measurement-preset");
             ImGui::BeginDisabled(pending);
             std::optional<project_editor::MeasurementPreset> choice;
             project_editor::controls(ctx, lib_model::project_presentation::from_units(*geometry_unit, presentation),
                                      choice);
             ImGui::EndDisabled();
             if (choice) lib_model::project_presentation::apply(*choice, *geometry_unit, presentation);
-            row_label(ctx, "project-geometry-unit");
+            form_row(ctx, "project-geometry-unit");
             ImGui::BeginDisabled(pending);
             (void)ui_length_units_combo(ctx, *geometry_unit);
             ImGui::EndDisabled();
         }
-        row_label(ctx, "project-walking-unit");
+        form_row(ctx, "project-walking-unit");
         ImGui::BeginDisabled(pending);
         enum_combo(ctx, "##walking_distance_unit", presentation.walking_distance_unit,
                    WalkingDistanceUnit::Metres, "unit-metre",
                    WalkingDistanceUnit::Feet, "unit-foot");
         ImGui::EndDisabled();
-        row_label(ctx, "project-sign-unit");
+        form_row(ctx, "project-sign-unit");
         ImGui::BeginDisabled(pending);
         enum_combo(ctx, "##sign_dimension_unit", presentation.sign_dimension_unit,
                    SignDimensionUnit::Millimetres, "unit-millimetre",
                    SignDimensionUnit::Inches, "unit-inch");
         ImGui::EndDisabled();
 
-        row_label(ctx, "project-output-language");
+        form_row(ctx, "project-output-language");
         const std::string language_shown = output_language_text(ctx, presentation.output_language);
         if (ImGui::BeginCombo("##output_language", language_shown.c_str())) {
             for (const std::string& tag : catalogues.languages()) {
@@ -173,11 +165,11 @@ bool ProjectPresentationEditor::ui(Context& ctx) const {
             ImGui::EndCombo();
         }
         if (message_ordering_locale != nullptr) {
-            row_label(ctx, "project-message-ordering-locale");
+            form_row(ctx, "project-message-ordering-locale");
             std::string& search = remembered_text(ctx, grid_id.with("message_ordering_query"));
             (void)project_editor::show_project_locale_control(ctx, *message_ordering_locale, search);
         }
-        row_label(ctx, "project-output-formatting");
+        form_row(ctx, "project-output-formatting");
         std::string& search = remembered_text(ctx, grid_id.with("output_formatting_query"));
         widgets::locale_combo(ctx, "output_formatting_locale", presentation.output_formatting_locale,
                               search, i18n::formatting_locale_options());

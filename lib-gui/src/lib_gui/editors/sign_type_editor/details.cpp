@@ -12,11 +12,13 @@
 #include "lib_gui/editors/sign_type_editor/sign_type_editor.hpp"
 #include "lib_gui/toolkit/context.hpp"
 #include "lib_gui/toolkit/i18n/i18n.hpp"
+#include "lib_gui/toolkit/layout.hpp"
 #include "lib_gui/toolkit/widgets/color_button.hpp"
 #include "lib_gui/toolkit/widgets/group_frame.hpp"
 #include "lib_gui/toolkit/widgets/hover_text.hpp"
 #include "lib_gui/toolkit/widgets/text_field.hpp"
 #include "lib_gui/views/measurement_input.hpp"
+#include "lib_gui/views/sign_type_labels.hpp"
 #include "lib_i18n/args.hpp"
 #include "lib_utils/text.hpp"
 
@@ -56,25 +58,6 @@ lib_i18n::MessageId sub_category_label(NavigationSubCategory sub_category) {
     return "sign-navigation-directory";
 }
 
-lib_i18n::MessageId category_label(SignCategory category) {
-    switch (category) {
-        case SignCategory::Navigation: return "category-navigation";
-        case SignCategory::Direction: return "category-direction";
-        case SignCategory::Identification: return "category-identification";
-    }
-    return "category-direction";
-}
-
-lib_i18n::MessageId configuration_label(FaceConfiguration configuration) {
-    switch (configuration) {
-        case FaceConfiguration::SingleSided: return "sign-configuration-single";
-        case FaceConfiguration::DoubleSidedFlat: return "sign-configuration-double";
-        case FaceConfiguration::MultiSided: return "sign-configuration-multi";
-        case FaceConfiguration::FingerPost: return "sign-configuration-fingerpost";
-    }
-    return "sign-configuration-single";
-}
-
 // The list order of the mounting combo (not the enumeration's).
 constexpr std::array kMountingOrder{MountingMode::Door,         MountingMode::Flag,     MountingMode::Floor,
                                     MountingMode::Facade,       MountingMode::Freestanding, MountingMode::Overhead,
@@ -86,15 +69,6 @@ struct NamedLabel {
     const char* name;
     lib_i18n::MessageId label;
 };
-
-void row(Context& ctx, lib_i18n::MessageId label) {
-    ImGui::TableNextRow();
-    ImGui::TableNextColumn();
-    ImGui::AlignTextToFramePadding();
-    const std::string text = i18n::text(ctx, label);
-    ImGui::TextUnformatted(text.data(), text.data() + text.size());
-    ImGui::TableNextColumn();
-}
 
 bool property_bool(const DynamicProperties& props, std::string_view name) {
     const auto* value = props.get(name);
@@ -161,18 +135,18 @@ void SignTypeEditor::ui_signtype_details(Context& ctx, SignType& wc, const Style
         return;
     }
 
-    row(ctx, "sign-type-code");
+    form_row(ctx, "sign-type-code");
     const Response code = widgets::TextField{.id_label = "##code", .text = wc.code, .width = 180.0f}.ui(ctx);
     if (code.changed) changed = true;
     widgets::hover_text(ctx, i18n::text(ctx, "sign-type-code-hint"));
     ImGui::SameLine();
     lib_i18n::FluentArgs kind;
-    kind.set("category", i18n::text(ctx, category_label(wc.category)));
-    kind.set("configuration", i18n::text(ctx, configuration_label(wc.face_configuration)));
+    kind.set("category", i18n::text(ctx, views::category_label(wc.category)));
+    kind.set("configuration", i18n::text(ctx, views::configuration_label(wc.face_configuration)));
     const std::string kind_text = i18n::text(ctx, "sign-type-category-configuration", kind);
     ImGui::TextUnformatted(kind_text.data(), kind_text.data() + kind_text.size());
 
-    row(ctx, "sign-type-colour");
+    form_row(ctx, "sign-type-colour");
     if (widgets::color_button(ctx, "##colour", wc.color)) changed = true;
     ImGui::SameLine();
     if (ImGui::Button(i18n::text(ctx, "common-reset").c_str())) {
@@ -182,7 +156,7 @@ void SignTypeEditor::ui_signtype_details(Context& ctx, SignType& wc, const Style
         changed = true;
     }
 
-    row(ctx, "sign-type-description");
+    form_row(ctx, "sign-type-description");
     std::string description = wc.short_description.value_or(std::string());
     const Response described = widgets::TextField{
         .id_label = "##description", .text = description, .max_chars = kDescriptionLimit, .width = 180.0f}
@@ -195,10 +169,10 @@ void SignTypeEditor::ui_signtype_details(Context& ctx, SignType& wc, const Style
                           optional_text(std::string(lib_utils::text::trim_white_space(description))), changed);
     }
 
-    row(ctx, "sign-type-fixing");
+    form_row(ctx, "sign-type-fixing");
     combo(ctx, "##mounting_combo", wc.mounting, kMountingOrder, mounting_label, changed);
 
-    row(ctx, "sign-type-connectivity");
+    form_row(ctx, "sign-type-connectivity");
     const std::array<NamedLabel, 2> connectivity{NamedLabel{"Power", "sign-type-power"},
                                                  NamedLabel{"Data", "sign-type-data"}};
     for (std::size_t i = 0; i < connectivity.size(); ++i) {
@@ -238,14 +212,14 @@ void SignTypeEditor::ui_signtype_details(Context& ctx, SignType& wc, const Style
         set_property(wc, "Dimensions", DimensionWHD{dimensions[0], dimensions[1], dimensions[2]}, changed);
     }
 
-    row(ctx, "sign-type-drawing-reference");
+    form_row(ctx, "sign-type-drawing-reference");
     std::string reference = property_text(wc.props, "Drawing reference");
     if (widgets::TextField{.id_label = "##drawing_reference", .text = reference, .width = 180.0f}.ui(ctx).changed) {
         set_property(wc, "Drawing reference", String{reference}, changed);
     }
     widgets::hover_text(ctx, i18n::text(ctx, "sign-type-drawing-reference-hint"));
 
-    row(ctx, "sign-type-outline-specifications");
+    form_row(ctx, "sign-type-outline-specifications");
     std::string outline = wc.long_description.value_or(std::string());
     widgets::group_frame(ctx, 4.0f, [&] {
         // Its field takes its turn with the form's own under Tab and Shift+Tab.
@@ -262,7 +236,7 @@ void SignTypeEditor::ui_signtype_details(Context& ctx, SignType& wc, const Style
     });
 
     if (wc.category == SignCategory::Navigation) {
-        row(ctx, "sign-type-navigation-subcategory");
+        form_row(ctx, "sign-type-navigation-subcategory");
         if (wc.navigation_sub_category) {
             combo(ctx, "##navigation_sub_category_combo", *wc.navigation_sub_category, kSubCategoryOrder,
                   sub_category_label, changed);

@@ -10,6 +10,7 @@
 #include "lib_gui/toolkit/widgets/group_frame.hpp"
 #include "lib_gui/toolkit/widgets/numeric_input.hpp"
 #include "lib_gui/toolkit/widgets/text_field.hpp"
+#include "lib_gui/views/sign_type_labels.hpp"
 #include "lib_i18n/args.hpp"
 #include "lib_model/commands/model.hpp"
 #include "lib_model/sign/sign_type/enums.hpp"
@@ -22,25 +23,6 @@ using lib_model::commands::model::ModelCmd;
 using lib_model::sign::sign_type::enums::code;
 
 constexpr std::string_view kLogTarget = "lib_gui::model::sign_type_editor::list";
-
-lib_i18n::MessageId category_label(SignCategory category) {
-    switch (category) {
-        case SignCategory::Navigation: return "category-navigation";
-        case SignCategory::Direction: return "category-direction";
-        case SignCategory::Identification: return "category-identification";
-    }
-    return "category-direction";
-}
-
-lib_i18n::MessageId configuration_label(FaceConfiguration configuration) {
-    switch (configuration) {
-        case FaceConfiguration::SingleSided: return "sign-configuration-single";
-        case FaceConfiguration::DoubleSidedFlat: return "sign-configuration-double";
-        case FaceConfiguration::MultiSided: return "sign-configuration-multi";
-        case FaceConfiguration::FingerPost: return "sign-configuration-fingerpost";
-    }
-    return "sign-configuration-single";
-}
 
 void label(Context& ctx, lib_i18n::MessageId id) {
     const std::string text = i18n::text(ctx, id);
@@ -173,7 +155,7 @@ void SignTypeEditor::ui_signtype_new(Context& ctx) {
         for (const SignCategory category :
              {SignCategory::Direction, SignCategory::Identification, SignCategory::Navigation}) {
             if (category != SignCategory::Direction) ImGui::SameLine();
-            const std::string text = i18n::text(ctx, category_label(category));
+            const std::string text = i18n::text(ctx, views::category_label(category));
             const bool on = new_signtype_category_and_prefix_->category == category;
             if (ImGui::Selectable(text.c_str(), on, 0, ImGui::CalcTextSize(text.c_str())) && !on) {
                 choose_new_category(category);
@@ -208,7 +190,7 @@ void SignTypeEditor::ui_signtype_new(Context& ctx) {
             }
             if (!first) ImGui::SameLine();
             first = false;
-            const std::string text = i18n::text(ctx, configuration_label(configuration));
+            const std::string text = i18n::text(ctx, views::configuration_label(configuration));
             const bool on = new_signtype_category_and_prefix_->face_configuration == configuration;
             if (ImGui::Selectable(text.c_str(), on, 0, ImGui::CalcTextSize(text.c_str())) && !on) {
                 choose_new_face_configuration(configuration);

@@ -142,12 +142,6 @@ FontSystem::~FontSystem() {
     if (impl_->library) FT_Done_FreeType(impl_->library);
 }
 
-std::size_t FontSystem::face_count() const { return impl_->faces.size(); }
-
-std::optional<UniversalFallbackFont> FontSystem::face_font(std::uint16_t face) const {
-    return face < impl_->faces.size() ? impl_->faces[face].font : std::nullopt;
-}
-
 namespace {
 
 // Calls `fn(image, left, top)` for every glyph of `layout` with its image (from the

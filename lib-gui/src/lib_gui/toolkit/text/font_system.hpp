@@ -94,10 +94,6 @@ public:
     FontSystem(const FontSystem&) = delete;
     FontSystem& operator=(const FontSystem&) = delete;
 
-    std::size_t face_count() const;
-    // The fallback font of a face; nothing for Inter (face 0).
-    std::optional<UniversalFallbackFont> face_font(std::uint16_t face) const;
-
     TextLayout layout(std::string_view text, const LayoutMetrics& metrics);
 
     // The rows the glyph images of `layout` cover when drawn as `draw` does (nothing

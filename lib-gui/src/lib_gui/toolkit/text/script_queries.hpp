@@ -34,16 +34,6 @@ bool requires_visible_glyph(char32_t character);
 // draw. Bytes that are not a readable font leave `characters` unchanged.
 void retain_missing_glyphs(std::set<char32_t>& characters, const fonts::FontBytes& font);
 
-// Runs `action` with the bytes of the fallback font `font` and returns its result;
-// nothing when the font's file is unavailable (the CJK collection is not installed).
-template <class Action>
-auto with_available_fallback_font_data(UniversalFallbackFont font, Action&& action)
-    -> std::optional<std::invoke_result_t<Action, const fonts::FontBytes&>> {
-    auto bytes = fonts::fallback_font(font);
-    if (!bytes) return std::nullopt;
-    return std::forward<Action>(action)(std::as_const(*bytes));
-}
-
 // Whether `text` must be drawn by the bidirectional text renderer rather than by the
 // toolkit: true as soon as one character is Arabic (whatever `fonts` holds), Hangul
 // with KR in `fonts`, Han with SC, TC, HK or JP in `fonts`, or Hiragana or Katakana

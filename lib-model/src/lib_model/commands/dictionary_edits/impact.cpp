@@ -5,8 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include <fmt/format.h>
-
 #include "lib_model/commands/dictionary_edits/id_set.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_model/sign_msg/sign_msg.hpp"
@@ -82,25 +80,6 @@ bool selected(const DestinationNodeRef& node, const std::vector<DestinationId>& 
 }
 
 }  // namespace
-
-std::vector<DestinationId> dedup_existing_destinations(std::span<const DestinationId> ids,
-                                                       const DestinationMap& existing) {
-    std::vector<DestinationId> kept;
-    for (const auto& [id, record] : existing_records(ids, existing)) kept.push_back(id);
-    return kept;
-}
-
-std::vector<DestinationGroupId> dedup_existing_groups(std::span<const DestinationGroupId> ids,
-                                                      const DestinationGroupMap& existing) {
-    std::vector<DestinationGroupId> kept;
-    for (const auto& [id, record] : existing_records(ids, existing)) kept.push_back(id);
-    return kept;
-}
-
-std::pair<std::uint8_t, std::string> node_ref_sort_key(const DestinationNodeRef& node) {
-    if (const auto* d = node.get_if<DestinationNodeRef::Destination>()) return {0, fmt::format("{}", d->id)};
-    return {1, fmt::format("{}", std::get<DestinationNodeRef::Group>(node.kind).id)};
-}
 
 DestinationSelectionImpact collect_destination_selection_impact(const lib_model::model::Model& model,
                                                                 std::span<const DestinationId> destination_ids,
@@ -181,7 +160,7 @@ DestinationSelectionImpact collect_destination_selection_impact(const lib_model:
             impact.hierarchy_rows.push_back(row);
         }
     }
-    // `DestinationNodeRef` orders as `node_ref_sort_key`: destinations first, then by id.
+    // `DestinationNodeRef` orders destinations first, then by id.
     std::stable_sort(impact.hierarchy_rows.begin(), impact.hierarchy_rows.end(), [](const auto& a, const auto& b) {
         return std::tie(a.from_group_id, a.to_ref) < std::tie(b.from_group_id, b.to_ref);
     });

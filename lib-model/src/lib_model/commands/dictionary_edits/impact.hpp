@@ -12,7 +12,7 @@
 //
 // Orders: ids ascending (16 bytes, first most significant: the order of their texts),
 // each once; memberships by group id, then destination id; hierarchy rows by parent
-// group, then child (`node_ref_sort_key`: destinations before groups, then by id);
+// group, then child (destinations before groups, then by id);
 // bindings and attachments by point id or message key; identical entries collapse to
 // the first. Ids that no longer exist are dropped without notice.
 
@@ -98,14 +98,5 @@ struct DestinationSelectionImpact {
 [[nodiscard]] DestinationSelectionImpact collect_destination_selection_impact(
     const lib_model::model::Model& model, std::span<const DestinationId> destination_ids,
     std::span<const DestinationGroupId> group_ids, bool include_member_destinations);
-
-// The ids that are keys of `existing`, ascending, each once.
-[[nodiscard]] std::vector<DestinationId> dedup_existing_destinations(std::span<const DestinationId> ids,
-                                                                     const DestinationMap& existing);
-[[nodiscard]] std::vector<DestinationGroupId> dedup_existing_groups(std::span<const DestinationGroupId> ids,
-                                                                    const DestinationGroupMap& existing);
-
-// The order of hierarchy children: (0 for a destination, 1 for a group; the id's text).
-[[nodiscard]] std::pair<std::uint8_t, std::string> node_ref_sort_key(const DestinationNodeRef& node);
 
 }  // namespace lib_model::commands::dictionary_edits

@@ -263,8 +263,8 @@ public:
     }
 
     // The written order: by parent group, then target (destinations before groups,
-    // then by id; an id's text orders as its bytes, so this is the order of
-    // `node_ref_sort_key` without making the texts), then membership before override;
+    // then by id; an id's text orders as its bytes, so this is the order of the
+    // targets' kinds and id texts without making the texts), then membership before override;
     // equal rows keep their list order. Positions follow exactly that last rule, so
     // they break every tie.
     std::vector<std::uint32_t> order() const {
@@ -433,14 +433,6 @@ DestinationCsvSortKey destination_sort_key(const Levels& levels, const LevelOrde
     key.text += destination.msg.sort_key();
     key.id = id;
     return key;
-}
-
-std::pair<std::uint8_t, std::string> node_ref_sort_key(const DestinationNodeRef& ref) {
-    if (const auto* destination = ref.get_if<DestinationNodeRef::Destination>()) {
-        return {std::uint8_t{0}, destination->id.uuid().to_string()};
-    }
-    const auto* group = ref.get_if<DestinationNodeRef::Group>();
-    return {std::uint8_t{1}, group == nullptr ? std::string() : group->id.uuid().to_string()};
 }
 
 std::vector<DestinationCsvExportRow> destination_csv_export_rows(const DestinationDictionary& dictionary,

@@ -61,9 +61,6 @@ struct DestinationCsvSortKey {
 [[nodiscard]] DestinationCsvSortKey destination_sort_key(const Levels& levels, const LevelOrder& order,
                                                          const model::Destination& destination, DestinationId id);
 
-// A hierarchy target's order: (0 for a destination, 1 for a group; the id's text).
-[[nodiscard]] std::pair<std::uint8_t, std::string> node_ref_sort_key(const model::DestinationNodeRef& ref);
-
 // The rows of each file in their written order.
 [[nodiscard]] std::vector<DestinationCsvExportRow> destination_csv_export_rows(
     const model::DestinationDictionary& dictionary, const Levels& levels);

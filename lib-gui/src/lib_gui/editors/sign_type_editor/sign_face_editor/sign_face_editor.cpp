@@ -22,6 +22,7 @@
 #include "lib_gui/toolkit/widgets/shown_angle.hpp"
 #include "lib_gui/toolkit/widgets/strong_text.hpp"
 #include "lib_gui/views/direction_cells.hpp"
+#include "lib_gui/views/sign_type_labels.hpp"
 #include "lib_i18n/args.hpp"
 #include "lib_i18n/formatting.hpp"
 
@@ -39,30 +40,6 @@ constexpr float kEditorWidth = 520.0f;
 struct FaceLabelDraft {
     std::string text;
 };
-
-lib_i18n::MessageId configuration_label(FaceConfiguration configuration) {
-    switch (configuration) {
-        case FaceConfiguration::SingleSided: return "sign-configuration-single";
-        case FaceConfiguration::DoubleSidedFlat: return "sign-configuration-double";
-        case FaceConfiguration::MultiSided: return "sign-configuration-multi";
-        case FaceConfiguration::FingerPost: return "sign-configuration-fingerpost";
-    }
-    return "sign-configuration-single";
-}
-
-lib_i18n::MessageId direction_label(Direction direction) {
-    switch (direction) {
-        case Direction::Forward: return "direction-forward";
-        case Direction::Left: return "direction-left";
-        case Direction::Right: return "direction-right";
-        case Direction::UpLeft: return "direction-up-left";
-        case Direction::UpRight: return "direction-up-right";
-        case Direction::DownLeft: return "direction-down-left";
-        case Direction::DownRight: return "direction-down-right";
-        case Direction::Backward: return "direction-backward";
-        default: return "direction-none";
-    }
-}
 
 void text(Context& ctx, lib_i18n::MessageId id) {
     const std::string t = i18n::text(ctx, id);
@@ -127,7 +104,7 @@ void SignFaceEditor::show(Context& ctx, SignType& sign_type, const std::vector<D
 
     add_space(12.0f);
     lib_i18n::FluentArgs args;
-    args.set("configuration", i18n::text(ctx, configuration_label(sign_type.face_configuration)));
+    args.set("configuration", i18n::text(ctx, views::configuration_label(sign_type.face_configuration)));
     strong(ctx, i18n::text(ctx, "sign-face-title", args));
     separator(ctx, 6.0f, kEditorWidth);
     add_space(8.0f);
@@ -402,7 +379,7 @@ void ui_acceptable_directions(Context& ctx, SignTypeFace& face, const std::vecto
                 ImGui::SameLine();
                 (void)paint_icon_with_tint(ctx, icon(views::direction_icon_name(entry.icon)), tint);
                 ImGui::SameLine();
-                text(ctx, direction_label(entry.direction));
+                text(ctx, views::direction_message_id(entry.direction));
                 ImGui::PopID();
             }
             ImGui::EndGroup();
