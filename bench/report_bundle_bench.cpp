@@ -52,6 +52,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -86,7 +87,7 @@ struct BundleBenchProject {
     lib_utils::Shared<lib_settings::settings::Settings> settings;
     std::vector<lib_model::LevelKey> levels;
     lib_i18n::Catalogues catalogues = lib_i18n::Catalogues::bundled();
-    lib_gui::reports::PlanExporter plans;
+    std::unique_ptr<const lib_gui::reports::PlanExporter> plans;
     bool first_done = false;
 };
 
@@ -95,7 +96,7 @@ BundleBenchProject& bundle_project() {
         auto* p = new BundleBenchProject;
         p->model = lib_model::commands::ModelHandle(bench_hospital::make_hospital_model());
         for (const auto* entry : p->model.read()->levels.ordered_iter()) p->levels.push_back(entry->first);
-        p->plans = lib_gui::plan::exporter::project_plan_exporter(p->model, p->settings);
+        p->plans = std::make_unique<const lib_gui::plan::exporter::ProjectPlanExporter>(p->model, p->settings);
         return p;
     }();
     return *made;
@@ -131,7 +132,7 @@ lib_utils::Result<lib_gui::reports::ReportBundle> build_bench_bundle(BundleBench
     request.schedule_levels = p.levels;
     request.report = &*report;
     request.started = std::time(nullptr);
-    request.plans = &p.plans;
+    request.plans = p.plans.get();
     return lib_gui::reports::build_report_bundle(request);
 }
 
@@ -265,7 +266,7 @@ int run_hospital_child(const std::string& file, std::size_t threads) {
     const lib_i18n::Catalogues catalogues = lib_i18n::Catalogues::bundled();
     auto report = catalogues.report_with_locale("en-GB", "en-GB");
     if (!report) return 1;
-    const auto plans = lib_gui::plan::exporter::project_plan_exporter(project.model, project.settings);
+    const lib_gui::plan::exporter::ProjectPlanExporter plans(project.model, project.settings);
     const std::int64_t rss_before = bundle_bench_status_kib("VmRSS:");
     bundle_bench_reset_peak_rss();
     // With OVX_BENCH_TIMELINE set, where the bundle's time goes goes to standard error.

@@ -11,6 +11,7 @@
 
 #include "dest_dict_editor_fixture.hpp"
 #include "lib_gui/editors/dest_dict_editor/group_tree_rows.hpp"
+#include "lib_gui/editors/dest_dict_editor/membership_labels.hpp"
 #include "lib_gui/editors/dest_dict_editor/sign_pulses.hpp"
 #include "lib_gui/editors/dest_dict_editor/view_data.hpp"
 
@@ -207,40 +208,38 @@ TEST(GroupTreeRows, EmptyDictionaryGivesTheRootRowAlone) {
     EXPECT_FALSE(rows[0].has_children);
 }
 
-// Hand-made children maps: hierarchies the member sets cannot give (cycles, self
-// references, deep shared diamonds) still give finite trees.
+// Hand-made children maps over a real dictionary: hierarchies the member sets cannot
+// give (cycles, self references, deep shared diamonds, children the dictionary does not
+// hold) still give finite trees.
 struct Hand {
+    dest_dict_fixture::Dictionary dictionary;
     std::map<std::string, DestinationGroupId> ids;
-    std::map<DestinationGroupId, std::string> names;
-    std::map<DestinationGroupId, GroupRow> values;
     dde::GroupChildrenMap children;
 
-    DestinationGroupId id(const std::string& name) {
+    // The group named `name` (its message text), made in the dictionary unless `held` is false.
+    DestinationGroupId id(const std::string& name, bool held = true) {
         if (auto it = ids.find(name); it != ids.end()) return it->second;
         const DestinationGroupId g(dest_dict_fixture::ordered_uuid(2, 100 + ids.size()));
         ids[name] = g;
-        names[g] = name;
-        GroupRow row;
-        row.msg.text = name;
-        values[g] = row;
+        dictionary.names[g.uuid()] = name;
+        if (held) {
+            lib_model::dest_dict::model::DestinationGroup group;
+            group.id = g;
+            group.msg.text = name;
+            (void)dictionary.dictionary().insert_group(std::move(group));
+        }
         return g;
     }
     void edge(const std::string& parent, const std::string& child) { children[id(parent)].push_back(id(child)); }
 
     dde::GroupTreeRows rows(const DestinationDictionaryEditorState& state = {}) {
-        dde::GroupRowSource source;
-        for (const auto& [g, row] : values) source.all_groups.push_back(g);
-        source.find = [this](DestinationGroupId g) -> const GroupRow* {
-            const auto it = values.find(g);
-            return it == values.end() ? nullptr : &it->second;
-        };
-        source.sort_key = [this](DestinationGroupId g) -> std::optional<std::string> { return names.at(g); };
-        return dde::build_group_tree_rows(children, source, {&state, false, 0});
+        const auto& held = dictionary.model.destination_dictionary;
+        return dde::build_group_tree_rows(children, held, dde::MembershipLabels(held), {}, {&state, false, 0});
     }
     std::vector<std::string> listed(const dde::GroupTreeRows& tree) {
         std::vector<std::string> out;
         for (const auto& row : tree.rows) {
-            out.push_back(row.group_id ? names.at(*row.group_id) + "@" + std::to_string(row.depth) : "*");
+            out.push_back(row.group_id ? dictionary.name(*row.group_id) + "@" + std::to_string(row.depth) : "*");
         }
         return out;
     }
@@ -273,6 +272,14 @@ TEST(GroupTreeRows, CyclesAreCutWhereAGroupWouldBeItsOwnAncestor) {
     DestinationDictionaryEditorState state;
     state.search_text = "match";
     EXPECT_EQ(hand.listed(hand.rows(state)), (std::vector<std::string>{"*", "a@0", "b@1", "match@2"}));
+
+    // A child the dictionary does not hold is left out.
+    Hand missing;
+    missing.children[missing.id("a")].push_back(missing.id("ghost", false));
+    missing.edge("a", "b");
+    const auto tree = missing.rows();
+    EXPECT_EQ(missing.listed(tree), (std::vector<std::string>{"*", "a@0", "b@1"}));
+    EXPECT_FALSE(tree.cut);
 }
 
 TEST(GroupTreeRows, SharedDiamondsAndDeepChainsStayWithinTheLimits) {
@@ -289,7 +296,7 @@ TEST(GroupTreeRows, SharedDiamondsAndDeepChainsStayWithinTheLimits) {
     diamond.edge("top", "y0");
     const auto tree = diamond.rows();
     EXPECT_TRUE(tree.cut);
-    EXPECT_LE(tree.rows.size(), dde::group_tree_visit_budget(diamond.values.size()) + 1);
+    EXPECT_LE(tree.rows.size(), dde::group_tree_visit_budget(diamond.ids.size()) + 1);
 
     // A chain deeper than the cap: listed down to the cap, then cut.
     Hand chain;

@@ -416,7 +416,7 @@ TEST_F(EditorWindowsSmoke, TheReportPanesAndTheReportDialogDraw) {
     EXPECT_EQ(schedule.table().display_order().size(), 4u);  // two fingerpost faces, two wall signs
 
     lib_gui::reports::ReportDialog dialog(handle, settings,
-                                          lib_gui::plan::exporter::project_plan_exporter(handle, settings));
+                                          std::make_shared<const lib_gui::plan::exporter::ProjectPlanExporter>(handle, settings));
     dialog.error = "No file handle";
     pixels = frames(
         6,
@@ -443,7 +443,7 @@ TEST_F(EditorWindowsSmoke, TheReportDialogExportsABundleThroughItsButton) {
     settings.write()->report_export.export_to_svg = true;  // and PDF, on by default
 
     lib_gui::reports::ReportDialog dialog(handle, settings,
-                                          lib_gui::plan::exporter::project_plan_exporter(handle, settings));
+                                          std::make_shared<const lib_gui::plan::exporter::ProjectPlanExporter>(handle, settings));
     const auto panels = std::make_shared<lib_utils::file_dialog::ScriptedFileDialogs>();
     lib_utils::file_dialog::install_file_dialogs(panels);
     const auto target = folder() / "reports.zip";

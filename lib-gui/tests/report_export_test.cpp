@@ -10,7 +10,10 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -233,41 +236,45 @@ TEST(ReportFonts, DrawingsAreCheckedOverTheTextsTheyShow) {
 // --- Bundle -----------------------------------------------------------------------------
 
 // A plan exporter of the test's own: the level's key in a few bytes, every call recorded
-// (the bundle calls it from several threads at once).
-struct RecordingPlans {
-    std::mutex mutex;
-    std::vector<std::string> calls;
-    void record(std::string call) {
+// (the bundle calls it from several threads at once). A plan for which `failure` gives a
+// message fails with it.
+struct RecordingPlans final : reports::PlanExporter {
+    mutable std::mutex mutex;
+    mutable std::vector<std::string> calls;
+    std::function<std::optional<std::string>(const lib_model::LevelKey&, reports::PlanFormat)> failure;
+    std::optional<std::string> failure_of(const lib_model::LevelKey& level, reports::PlanFormat format) const {
+        return failure ? failure(level, format) : std::nullopt;
+    }
+    void record(std::string call) const {
         const std::scoped_lock lock(mutex);
         calls.push_back(std::move(call));
     }
-    reports::PlanExporter exporter() {
-        return reports::PlanExporter{
-            [this](const lib_model::LevelKey& level, const reports::PlanExportOptions& options)
-                -> lib_utils::Result<lib_utils::Bytes> {
-                record(fmt::format("pdf {} signs={}", level, options.settings.include_signs));
-                const std::string text = fmt::format("%PDF {}", level);
-                return lib_utils::Bytes(text.begin(), text.end());
-            },
-            [this](const lib_model::LevelKey& level, const reports::PlanExportOptions&) -> lib_utils::Result<std::string> {
-                record(fmt::format("svg {}", level));
-                return fmt::format("<svg>{}</svg>", level);
-            },
-            [this](const lib_model::LevelKey& level, reports::PlanFormat format, const reports::PlanExportOptions& options)
-                -> lib_utils::Result<std::filesystem::path> {
-                record(fmt::format("save {} {} svg={} pdf={} signs={} paths={}", level,
-                                            format == reports::PlanFormat::Svg ? "svg" : "pdf",
-                                            options.settings.export_to_svg, options.settings.export_to_pdf,
-                                            options.settings.include_signs, options.settings.include_paths));
-                return lib_utils::fail("No file handle");
-            }};
+    lib_utils::Result<lib_utils::Bytes> pdf_bytes(const lib_model::LevelKey& level,
+                                                  const reports::PlanExportOptions& options) const override {
+        record(fmt::format("pdf {} signs={}", level, options.settings.include_signs));
+        if (auto message = failure_of(level, reports::PlanFormat::Pdf)) return lib_utils::fail("{}", *message);
+        const std::string text = fmt::format("%PDF {}", level);
+        return lib_utils::Bytes(text.begin(), text.end());
+    }
+    lib_utils::Result<std::string> svg_string(const lib_model::LevelKey& level,
+                                              const reports::PlanExportOptions&) const override {
+        record(fmt::format("svg {}", level));
+        if (auto message = failure_of(level, reports::PlanFormat::Svg)) return lib_utils::fail("{}", *message);
+        return fmt::format("<svg>{}</svg>", level);
+    }
+    lib_utils::Result<std::filesystem::path> save_file(const lib_model::LevelKey& level, reports::PlanFormat format,
+                                                       const reports::PlanExportOptions& options) const override {
+        record(fmt::format("save {} {} svg={} pdf={} signs={} paths={}", level,
+                           format == reports::PlanFormat::Svg ? "svg" : "pdf", options.settings.export_to_svg,
+                           options.settings.export_to_pdf, options.settings.include_signs,
+                           options.settings.include_paths));
+        return lib_utils::fail("No file handle");
     }
 };
 
 struct BundleFixture : SelectorFixture {
     lib_utils::Shared<lib_settings::settings::Settings> settings;
-    RecordingPlans plans;
-    reports::PlanExporter exporter = plans.exporter();
+    std::shared_ptr<RecordingPlans> plans = std::make_shared<RecordingPlans>();
     lib_i18n::Catalogues catalogues = lib_i18n::Catalogues::bundled();
     lib_i18n::ReportContext report_context = *catalogues.report_with_locale("en-GB", "en-GB");
 
@@ -281,7 +288,7 @@ struct BundleFixture : SelectorFixture {
         r.csv_localised = localised;
         r.report = &report_context;
         r.started = lib_utils::test_help::local_time(2025, 3, 14, 9, 30, 10);
-        r.plans = &exporter;
+        r.plans = plans.get();
         return r;
     }
 };
@@ -373,8 +380,10 @@ TEST(ReportBundle, EntryNamesFollowFormatsLevelsDialectAndSuffixes) {
 
 TEST(ReportBundle, APlanFailureEndsTheExport) {
     BundleFixture f;
-    f.exporter.pdf_bytes = [](const lib_model::LevelKey&, const reports::PlanExportOptions&)
-        -> lib_utils::Result<lib_utils::Bytes> { return lib_utils::fail("Available report fonts cannot render U+0E01"); };
+    f.plans->failure = [](const lib_model::LevelKey&, reports::PlanFormat format) -> std::optional<std::string> {
+        if (format == reports::PlanFormat::Pdf) return "Available report fonts cannot render U+0E01";
+        return std::nullopt;
+    };
     const auto bundle = reports::build_report_bundle(f.request({f.ground}, false));
     ASSERT_FALSE(bundle.has_value());
     EXPECT_EQ(bundle.error().message, "Available report fonts cannot render U+0E01");
@@ -399,12 +408,12 @@ TEST(ReportBundle, PlansOnSeveralThreadsMakeTheSameArchive) {
     const auto one = reports::build_report_bundle(request);
     ASSERT_TRUE(one.has_value()) << one.error().message;
     for (const std::size_t threads : {2u, 5u, 8u}) {
-        f.plans.calls.clear();
+        f.plans->calls.clear();
         request.threads = threads;
         const auto several = reports::build_report_bundle(request);
         ASSERT_TRUE(several.has_value()) << several.error().message;
         EXPECT_EQ(several->archive, one->archive) << threads;
-        EXPECT_EQ(f.plans.calls.size(), 2 * levels.size()) << threads;
+        EXPECT_EQ(f.plans->calls.size(), 2 * levels.size()) << threads;
     }
 }
 
@@ -428,16 +437,14 @@ TEST(ReportBundle, TheFirstFailingLevelsFailureEndsTheExport) {
         };
     };
     const auto fails = failing_from(4);
-    f.exporter.svg_string = [fails](const lib_model::LevelKey& level,
-                                    const reports::PlanExportOptions&) -> lib_utils::Result<std::string> {
-        if (const auto at = fails(level)) return lib_utils::fail("svg of level {} failed", *at);
-        return std::string("<svg/>");
-    };
-    f.exporter.pdf_bytes = [fails](const lib_model::LevelKey& level,
-                                   const reports::PlanExportOptions&) -> lib_utils::Result<lib_utils::Bytes> {
+    f.plans->failure = [fails](const lib_model::LevelKey& level,
+                               reports::PlanFormat format) -> std::optional<std::string> {
+        const auto at = fails(level);
+        if (!at) return std::nullopt;
+        if (format == reports::PlanFormat::Svg) return fmt::format("svg of level {} failed", *at);
         // Later levels fail sooner: a thread on a later level meets its failure first.
-        if (const auto at = fails(level); at && *at > 4) return lib_utils::fail("pdf of level {} failed", *at);
-        return lib_utils::Bytes{'%'};
+        if (*at > 4) return fmt::format("pdf of level {} failed", *at);
+        return std::nullopt;
     };
     for (const std::size_t threads : {1u, 3u, 8u}) {
         auto request = f.request(levels, false);
@@ -486,7 +493,7 @@ struct DialogFixture : BundleFixture {
         std::filesystem::remove_all(folder, ignored);
     }
     reports::ReportDialog dialog() {
-        reports::ReportDialog d(handle, settings, exporter);
+        reports::ReportDialog d(handle, settings, plans);
         d.clock = [] { return lib_utils::test_help::local_time(2025, 3, 14, 9, 30, 10); };
         return d;
     }
@@ -554,7 +561,7 @@ TEST(ReportDialog, OneLevelModeSavesSignsOnlyInTheChosenFormat) {
     const auto result = d.export_report(ui);
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().message, "No file handle");
-    EXPECT_EQ(f.plans.calls,
+    EXPECT_EQ(f.plans->calls,
               std::vector<std::string>{fmt::format("save {} svg svg=false pdf=true signs=true paths=false", f.ground)});
 }
 
@@ -565,7 +572,7 @@ TEST(ReportDialog, AnOutputLanguageWithoutCatalogueFails) {
     const auto ui = lib_i18n::Catalogues::bundled().ui("en-GB");
     EXPECT_FALSE(d.export_report(ui).has_value());
     EXPECT_TRUE(f.panels->shown().empty());
-    EXPECT_TRUE(f.plans.calls.empty());
+    EXPECT_TRUE(f.plans->calls.empty());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "lib_ovx/project_window.hpp"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include <imgui.h>
@@ -109,7 +110,7 @@ void ProjectWindow::show_windows(lib_gui::Context& ctx, Project& project) {
 
 void ProjectWindow::open_report_dialog() {
     report_dialog_ = std::make_unique<lib_gui::reports::ReportDialog>(
-        model_, settings_, lib_gui::plan::exporter::project_plan_exporter(model_, settings_));
+        model_, settings_, std::make_shared<const lib_gui::plan::exporter::ProjectPlanExporter>(model_, settings_));
 }
 
 void ProjectWindow::open_level_plan_export(const lib_gui::plan::context_menu::LevelPlanExportRequest& request) {

@@ -33,7 +33,8 @@ void report_wrapped(const std::string& text) {
 
 }  // namespace
 
-ReportDialog::ReportDialog(ModelHandle model_handle, SettingsHandle settings_handle, PlanExporter plan_exporter)
+ReportDialog::ReportDialog(ModelHandle model_handle, SettingsHandle settings_handle,
+                           std::shared_ptr<const PlanExporter> plan_exporter)
     : selector_table(report_selector::ReportSelector(model_handle)),
       model(std::move(model_handle)),
       settings(std::move(settings_handle)),
@@ -55,7 +56,7 @@ lib_utils::Status ReportDialog::export_report(const lib_i18n::UiContext& ui) {
         options.settings = lib_settings::report_export::ReportExportSettings{};
         options.settings.export_to_pdf = true;
         options.settings.include_signs = true;
-        auto saved = plans.save_file(plan_only->first, plan_only->second, options);
+        auto saved = plans->save_file(plan_only->first, plan_only->second, options);
         if (!saved) return std::unexpected(saved.error());
         return lib_utils::ok();
     }
@@ -70,7 +71,7 @@ lib_utils::Status ReportDialog::export_report(const lib_i18n::UiContext& ui) {
     request.csv_localised = csv_localised;
     request.report = &*report;
     request.started = clock();
-    request.plans = &plans;
+    request.plans = plans.get();
     auto bundle = reports::build_report_bundle(request);
     if (!bundle) return std::unexpected(bundle.error());
     auto saved = lib_utils::file_loader::save_to_file(bundle->suggested_name, std::nullopt, ui.text("file-filter-zip"),

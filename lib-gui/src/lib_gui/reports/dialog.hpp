@@ -19,6 +19,7 @@
 
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -45,7 +46,7 @@ class ReportDialog {
 public:
     // An open whole-project dialog over the model's levels, with the project's output
     // language and formatting; its plans come from `plans`.
-    ReportDialog(ModelHandle model, SettingsHandle settings, PlanExporter plans);
+    ReportDialog(ModelHandle model, SettingsHandle settings, std::shared_ptr<const PlanExporter> plans);
 
     // Once per frame while held; sets `open` to false when the dialog closes.
     void show(Context& ctx);
@@ -64,9 +65,9 @@ public:
     bool csv_localised = false;
     std::optional<std::pair<lib_model::LevelKey, PlanFormat>> plan_only;
     // Where plans come from (in the planner the plan exporter over `model` and
-    // `settings`), and the clock of the export (the local time is taken from it; replaceable
+    // `settings`; shared, so it outlives every export that asks it), and the clock of the export (the local time is taken from it; replaceable
     // in tests).
-    PlanExporter plans;
+    std::shared_ptr<const PlanExporter> plans;
     std::function<std::time_t()> clock = [] { return std::time(nullptr); };
 
 private:

@@ -1,10 +1,55 @@
 #include "lib_gui/editors/dest_dict_editor/group_tree_rows.hpp"
 
 #include <algorithm>
+#include <tuple>
+#include <unordered_map>
 #include <unordered_set>
+
+#include "lib_gui/editors/dest_dict_editor/membership_labels.hpp"
 
 namespace lib_gui::editors::dest_dict_editor {
 namespace {
+
+// A group row's own values (depth and tree flags are the walk's).
+GroupRow group_row_values(const lib_model::dest_dict::model::DestinationGroup& group,
+                          const MembershipLabels& memberships, const ViewLabels& labels) {
+    GroupRow row;
+    row.group_id = group.id;
+    row.msg = group.msg;
+    row.msg_1 = group.msg_1;
+    row.msg_2 = group.msg_2;
+    row.connected_level_codes = memberships.codes(group.id);
+    row.attached_message_labels = labels.attached_to(DestinationNodeRef::group(group.id));
+    row.signing_distance_m = group.signing_distance_m;
+    row.expand_distance_m = group.expand_distance_m;
+    row.weight = group.weight;
+    row.is_active = group.is_active;
+    row.expand_on_ambiguity_override = group.expand_on_ambiguity_override;
+    return row;
+}
+
+// Where the walk's rows take their values: the dictionary's groups, each copied once
+// when first met.
+class GroupValues {
+public:
+    GroupValues(const lib_model::dest_dict::model::DestinationDictionary& dictionary,
+                const MembershipLabels& memberships, const ViewLabels& labels)
+        : dictionary_(dictionary), memberships_(memberships), labels_(labels) {}
+
+    // The group's values, or nullptr when the dictionary has no such group.
+    const GroupRow* find(DestinationGroupId id) {
+        if (const auto it = values_.find(id); it != values_.end()) return &it->second;
+        const auto* group = dictionary_.find_group(id);
+        if (group == nullptr) return nullptr;
+        return &values_.emplace(id, group_row_values(*group, memberships_, labels_)).first->second;
+    }
+
+private:
+    const lib_model::dest_dict::model::DestinationDictionary& dictionary_;
+    const MembershipLabels& memberships_;
+    const ViewLabels& labels_;
+    std::unordered_map<DestinationGroupId, GroupRow> values_;  // node-based: found rows stay put
+};
 
 // One group on the walk's stack.
 struct Frame {
@@ -19,15 +64,15 @@ struct Frame {
 
 class Walk {
 public:
-    Walk(const GroupChildrenMap& children, const GroupRowSource& source, const GroupTreeInputs& inputs,
+    Walk(const GroupChildrenMap& children, GroupValues& values, std::size_t group_count, const GroupTreeInputs& inputs,
          std::vector<GroupRow>& rows)
         : children_(children),
-          source_(source),
+          values_(values),
           state_(*inputs.state),
           is_pane_(inputs.is_pane),
           filtered_(reveals_group_paths(state_)),
           query_(normalized_query(state_.search_text)),
-          budget_(group_tree_visit_budget(source.all_groups.size())),
+          budget_(group_tree_visit_budget(group_count)),
           rows_(rows) {}
 
     bool cut() const { return cut_; }
@@ -60,7 +105,7 @@ private:
         }
         if (!path_.insert(group).second) return false;  // its own ancestor: the cycle ends here
         ++visits_;
-        const GroupRow* copied = source_.find(group);
+        const GroupRow* copied = values_.find(group);
         if (copied == nullptr) {
             path_.erase(group);
             return false;
@@ -98,7 +143,7 @@ private:
     }
 
     const GroupChildrenMap& children_;
-    const GroupRowSource& source_;
+    GroupValues& values_;
     const DestinationDictionaryEditorState& state_;
     bool is_pane_;
     bool filtered_;
@@ -145,7 +190,9 @@ bool group_row_matches_filters(const GroupRow& row, const DestinationDictionaryE
     return true;
 }
 
-GroupTreeRows build_group_tree_rows(const GroupChildrenMap& children, const GroupRowSource& source,
+GroupTreeRows build_group_tree_rows(const GroupChildrenMap& children,
+                                    const lib_model::dest_dict::model::DestinationDictionary& dictionary,
+                                    const MembershipLabels& memberships, const ViewLabels& labels,
                                     const GroupTreeInputs& inputs) {
     GroupTreeRows out;
     GroupRow root;
@@ -155,29 +202,28 @@ GroupTreeRows build_group_tree_rows(const GroupChildrenMap& children, const Grou
     std::unordered_set<DestinationGroupId> child_set;
     for (const auto& [parent, kids] : children) child_set.insert(kids.begin(), kids.end());
 
-    // Top-level groups by sort key bytes (missing groups first), then id bytes.
+    // Top-level groups by sort key bytes, then id bytes.
     struct Top {
-        std::optional<std::string> key;
+        std::string key;
         DestinationGroupId id;
     };
     std::vector<Top> tops;
-    for (const auto& group : source.all_groups) {
-        if (!child_set.contains(group)) tops.push_back({source.sort_key(group), group});
+    for (const auto& [id, group] : dictionary.iter_groups()) {
+        if (!child_set.contains(id)) tops.push_back({group.sort_key(), id});
     }
-    std::ranges::stable_sort(tops, [](const Top& a, const Top& b) {
-        if (a.key != b.key) return a.key < b.key;  // none before any key
-        return a.id < b.id;
-    });
+    std::ranges::stable_sort(tops,
+                             [](const Top& a, const Top& b) { return std::tie(a.key, a.id) < std::tie(b.key, b.id); });
 
     std::set<DestinationGroupId> reached;
     for (const auto& top : tops) collect_group_subtree_ids(top.id, children, reached);
 
-    Walk walk(children, source, inputs, out.rows);
+    GroupValues values(dictionary, memberships, labels);
+    Walk walk(children, values, dictionary.iter_groups().size(), inputs, out.rows);
     for (const auto& top : tops) walk.append(top.id);
 
     // Groups reachable only through a cycle, in the dictionary's fixed order.
     std::set<DestinationGroupId> covered;
-    for (const auto& group : source.all_groups) {
+    for (const auto& [group, record] : dictionary.iter_groups()) {
         if (reached.contains(group) || covered.contains(group)) continue;
         collect_group_subtree_ids(group, children, covered);
         walk.append(group);

@@ -12,20 +12,17 @@
 // The walk keeps its own stack (no recursion), stops descending at `kMaxGroupTreeDepth`
 // and visits at most `group_tree_visit_budget(groups)` groups, so shared sub-trees and
 // deep chains cannot overflow the stack nor multiply rows without bound; a cut tree
-// says so (`GroupTreeRows::cut`).
+// says so (`GroupTreeRows::cut`). A group's own values are copied from the dictionary
+// once, however often the walk meets it; a group the dictionary does not hold is left
+// out.
 
 #include <cstddef>
-#include <functional>
 #include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "lib_gui/editors/dest_dict_editor/view_data.hpp"
-
-namespace lib_model::dest_dict::model {
-class MembershipIndex;
-}
 
 namespace lib_gui::editors::dest_dict_editor {
 
@@ -35,16 +32,7 @@ inline constexpr std::size_t kMaxGroupTreeDepth = 64;
     return 1024 + 4 * group_count;
 }
 
-// What one group row copies of the model, looked up by the walk.
-struct GroupRowSource {
-    // The group's copied values (depth and tree flags are the walk's), or nullptr when
-    // the group does not exist.
-    std::function<const GroupRow*(DestinationGroupId)> find;
-    // Top-level order: the group's sort key; none for a missing group.
-    std::function<std::optional<std::string>(DestinationGroupId)> sort_key;
-    // Every group of the dictionary, in a fixed order.
-    std::vector<DestinationGroupId> all_groups;
-};
+struct MembershipLabels;
 
 struct GroupTreeInputs {
     const DestinationDictionaryEditorState* state = nullptr;
@@ -61,8 +49,11 @@ struct GroupTreeRows {
 void collect_group_subtree_ids(DestinationGroupId group, const GroupChildrenMap& children,
                                std::set<DestinationGroupId>& reached);
 
-// The rows of the tree over `children`.
-[[nodiscard]] GroupTreeRows build_group_tree_rows(const GroupChildrenMap& children, const GroupRowSource& source,
+// The rows of the tree over `children`, with the groups of `dictionary` (their
+// connected level codes from `memberships`, their attached messages from `labels`).
+[[nodiscard]] GroupTreeRows build_group_tree_rows(const GroupChildrenMap& children,
+                                                  const lib_model::dest_dict::model::DestinationDictionary& dictionary,
+                                                  const MembershipLabels& memberships, const ViewLabels& labels,
                                                   const GroupTreeInputs& inputs);
 
 // Whether a group row passes the filters and the Find text (`query` normalised).

@@ -8,6 +8,7 @@
 
 #include "lib_gui/editors/dest_dict_editor/attached_labels.hpp"
 #include "lib_gui/editors/dest_dict_editor/group_tree_rows.hpp"
+#include "lib_gui/editors/dest_dict_editor/membership_labels.hpp"
 #include "lib_i18n/text_utils.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_utils/overloaded.hpp"
@@ -17,7 +18,6 @@ namespace lib_gui::editors::dest_dict_editor {
 namespace {
 
 using lib_model::dest_dict::model::Destination;
-using lib_model::dest_dict::model::DestinationGroup;
 
 void sort_unique(std::vector<std::string>& texts) {
     std::ranges::sort(texts);
@@ -40,52 +40,6 @@ bool passes_row_filters(const DestinationRow& row, const DestinationDictionaryEd
     const MessageAtom* msg_2 = !is_pane && row.msg_2 ? &*row.msg_2 : nullptr;
     if (!message_rows_match_query(query, row.msg, msg_1, msg_2, row.level_code)) return false;
     return state.level_filter.empty() || state.level_filter.contains(row.level_code);
-}
-
-// The membership answers the rows need, from one pass over the rows: each
-// destination's recorded groups in listing order (by the group's sort key, then id) and
-// each group's connected level codes. Only the groups' sort keys are worked out.
-struct MembershipLabels {
-    std::unordered_map<DestinationId, std::vector<DestinationGroupId>> groups_of;
-    std::unordered_map<DestinationGroupId, std::vector<std::string>> level_codes;
-
-    explicit MembershipLabels(const lib_model::dest_dict::model::DestinationDictionary& dictionary) {
-        std::unordered_map<DestinationGroupId, std::string> group_keys;
-        group_keys.reserve(dictionary.groups.size());
-        for (const auto& [id, group] : dictionary.groups) group_keys.emplace(id, group.sort_key());
-        level_codes = connected_level_codes_by_group(dictionary);
-        for (const auto& row : dictionary.memberships) {
-            if (group_keys.contains(row.group_id)) groups_of[row.dest_id].push_back(row.group_id);
-        }
-        for (auto& [dest, groups] : groups_of) {
-            std::ranges::sort(groups, [&](const DestinationGroupId& a, const DestinationGroupId& b) {
-                return std::tie(group_keys.at(a), a) < std::tie(group_keys.at(b), b);
-            });
-            groups.erase(std::unique(groups.begin(), groups.end()), groups.end());
-        }
-    }
-
-    std::vector<std::string> codes(DestinationGroupId group) const {
-        const auto it = level_codes.find(group);
-        return it == level_codes.end() ? std::vector<std::string>{} : it->second;
-    }
-};
-
-GroupRow group_row_values(const DestinationGroup& group, const MembershipLabels& memberships,
-                          const ViewLabels& labels) {
-    GroupRow row;
-    row.group_id = group.id;
-    row.msg = group.msg;
-    row.msg_1 = group.msg_1;
-    row.msg_2 = group.msg_2;
-    row.connected_level_codes = memberships.codes(group.id);
-    row.attached_message_labels = labels.attached_to(DestinationNodeRef::group(group.id));
-    row.signing_distance_m = group.signing_distance_m;
-    row.expand_distance_m = group.expand_distance_m;
-    row.weight = group.weight;
-    row.is_active = group.is_active;
-    row.expand_on_ambiguity_override = group.expand_on_ambiguity_override;
-    return row;
 }
 
 }  // namespace
@@ -218,23 +172,8 @@ ViewData collect_view_data(const lib_model::dest_dict::model::DestinationDiction
 
     data.hierarchy = dictionary.derived_hierarchy();
     const GroupChildrenMap children = group_children_by_group(data.hierarchy);
-    std::unordered_map<DestinationGroupId, GroupRow> group_values;
-    group_values.reserve(dictionary.iter_groups().size());
-    GroupRowSource source;
-    source.all_groups.reserve(dictionary.iter_groups().size());
-    for (const auto& [id, group] : dictionary.iter_groups()) source.all_groups.push_back(id);
-    source.find = [&](DestinationGroupId id) -> const GroupRow* {
-        if (const auto it = group_values.find(id); it != group_values.end()) return &it->second;
-        const auto* group = dictionary.find_group(id);
-        if (group == nullptr) return nullptr;
-        return &group_values.emplace(id, group_row_values(*group, memberships, labels)).first->second;
-    };
-    source.sort_key = [&](DestinationGroupId id) -> std::optional<std::string> {
-        const auto* group = dictionary.find_group(id);
-        if (group == nullptr) return std::nullopt;
-        return group->sort_key();
-    };
-    auto tree = build_group_tree_rows(children, source, {&state, is_pane, data.destination_rows.size()});
+    auto tree = build_group_tree_rows(children, dictionary, memberships, labels,
+                                      {&state, is_pane, data.destination_rows.size()});
     data.group_rows = std::move(tree.rows);
     data.group_tree_cut = tree.cut;
     return data;

@@ -1,6 +1,7 @@
 #include "lib_gui/plan/exporter/project_plan_exporter.hpp"
 
 #include <memory>
+#include <utility>
 
 #include "lib_gui/plan/exporter/plan_export.hpp"
 #include "lib_gui/plan/exporter/plan_files.hpp"
@@ -18,23 +19,27 @@ PlanExportOptions exporter_options(const reports::PlanExportOptions& options) {
 
 }  // namespace
 
-reports::PlanExporter project_plan_exporter(const lib_model::commands::ModelHandle& model,
-                                            const lib_utils::Shared<lib_settings::settings::Settings>& settings) {
-    reports::PlanExporter plans;
-    plans.pdf_bytes = [model, settings](const lib_model::LevelKey& level, const reports::PlanExportOptions& options) {
-        return export_to_pdf_bytes_with_options({level, model, settings}, exporter_options(options));
-    };
-    plans.svg_string = [model, settings](const lib_model::LevelKey& level, const reports::PlanExportOptions& options) {
-        return export_to_svg_string_with_options({level, model, settings}, exporter_options(options));
-    };
-    plans.save_file = [model, settings](const lib_model::LevelKey& level, reports::PlanFormat format,
-                                        const reports::PlanExportOptions& options) {
-        const PlanSource source{level, model, settings};
-        return format == reports::PlanFormat::Pdf
-                   ? export_to_pdf_file_with_options(source, exporter_options(options), std::nullopt)
-                   : export_to_svg_file_with_options(source, exporter_options(options), std::nullopt);
-    };
-    return plans;
+ProjectPlanExporter::ProjectPlanExporter(lib_model::commands::ModelHandle model,
+                                         lib_utils::Shared<lib_settings::settings::Settings> settings)
+    : model_(std::move(model)), settings_(std::move(settings)) {}
+
+lib_utils::Result<lib_utils::Bytes> ProjectPlanExporter::pdf_bytes(const lib_model::LevelKey& level,
+                                                                   const reports::PlanExportOptions& options) const {
+    return export_to_pdf_bytes_with_options({level, model_, settings_}, exporter_options(options));
+}
+
+lib_utils::Result<std::string> ProjectPlanExporter::svg_string(const lib_model::LevelKey& level,
+                                                               const reports::PlanExportOptions& options) const {
+    return export_to_svg_string_with_options({level, model_, settings_}, exporter_options(options));
+}
+
+lib_utils::Result<std::filesystem::path> ProjectPlanExporter::save_file(const lib_model::LevelKey& level,
+                                                                        reports::PlanFormat format,
+                                                                        const reports::PlanExportOptions& options) const {
+    const PlanSource source{level, model_, settings_};
+    return format == reports::PlanFormat::Pdf
+               ? export_to_pdf_file_with_options(source, exporter_options(options), std::nullopt)
+               : export_to_svg_file_with_options(source, exporter_options(options), std::nullopt);
 }
 
 }  // namespace lib_gui::plan::exporter

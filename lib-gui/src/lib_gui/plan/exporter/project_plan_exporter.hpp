@@ -10,7 +10,21 @@
 
 namespace lib_gui::plan::exporter {
 
-reports::PlanExporter project_plan_exporter(const lib_model::commands::ModelHandle& model,
-                                            const lib_utils::Shared<lib_settings::settings::Settings>& settings);
+class ProjectPlanExporter final : public reports::PlanExporter {
+public:
+    ProjectPlanExporter(lib_model::commands::ModelHandle model, lib_utils::Shared<lib_settings::settings::Settings> settings);
+
+    [[nodiscard]] lib_utils::Result<lib_utils::Bytes> pdf_bytes(const lib_model::LevelKey& level,
+                                                                const reports::PlanExportOptions& options) const override;
+    [[nodiscard]] lib_utils::Result<std::string> svg_string(const lib_model::LevelKey& level,
+                                                            const reports::PlanExportOptions& options) const override;
+    [[nodiscard]] lib_utils::Result<std::filesystem::path> save_file(
+        const lib_model::LevelKey& level, reports::PlanFormat format,
+        const reports::PlanExportOptions& options) const override;
+
+private:
+    lib_model::commands::ModelHandle model_;
+    lib_utils::Shared<lib_settings::settings::Settings> settings_;
+};
 
 }  // namespace lib_gui::plan::exporter
