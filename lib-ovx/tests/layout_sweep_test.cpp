@@ -42,6 +42,7 @@
 #include "lib_gui/plan/context_menu/context_menu_kind.hpp"
 #include "lib_gui/plan/context_menu/menu_layout.hpp"
 #include "lib_gui/plan/viewport/level_viewport.hpp"
+#include "lib_gui/reports/report_panes.hpp"
 #include "lib_gui/testing/layout_checks.hpp"
 #include "lib_gui/testing/screen_text.hpp"
 #include "lib_gui/testing/screen_windows.hpp"
