@@ -189,7 +189,9 @@ TEST(XvfbSmoke, ThePlanPainterDrawsTheInspectionLabels) {
     lib_model::messenger::MsgDispatcher dispatcher;
     LevelViewport vp(small.ground, model, settings, dispatcher);
 
-    // The frames until the picture settles, once the overlay built off the frame is in.
+    // The overlay is held open by setting it in every frame, which keeps the view asking
+    // for frames: the picture is taken after the frames that lay the overlay out, once
+    // an overlay built off the frame is in (its first frame asks for it).
     const auto frames = [&](const std::function<void()>& before) {
         const auto draw = [&] {
             ImGui::SetNextWindowPos(ImVec2(0, 0));
@@ -202,9 +204,8 @@ TEST(XvfbSmoke, ThePlanPainterDrawsTheInspectionLabels) {
         const lib_gui::testing::Input away{ImVec2(-100, -100)};
         gl.frame(draw, away);
         vp.overlays().wait_for_build_end();
-        const auto settled = gl.settle(draw, away);
-        EXPECT_TRUE(settled.has_value());
-        return settled.value_or(lib_gui::testing::Pixels{});
+        for (int frame = 0; frame < 4; ++frame) gl.frame(draw, away);
+        return gl.pixels();
     };
     const auto sign_shot = frames([&] {
         vp.inspection.active_inspection_overlay = ActiveInspectionOverlay{InspectionTarget{InspectionTarget::Sign{first}}};
