@@ -82,7 +82,9 @@ protected:
         ASSERT_TRUE(gl_->ready()) << gl_->failure();
     }
     void TearDown() override {
-        if (gl_ && gl_->ready()) EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        if (gl_ && gl_->ready()) {
+            EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        }
     }
 
     lib_gui::testing::GlWindow& gl() { return *gl_; }

@@ -179,7 +179,9 @@ TEST(MessageSchedulePane, FillsItsPaneAndFollowsItAsItGrows) {
         EXPECT_FLOAT_EQ(shown->OuterRect.GetWidth(), width);
         ASSERT_EQ(shown->ColumnsCount, 4);
         EXPECT_GE(shown->Columns[3].WidthGiven, 200.0f - 0.5f) << "the messages at " << width;
-        if (width >= 900.0f) EXPECT_GT(shown->Columns[3].WidthGiven, width / 2.0f) << "the messages take the rest";
+        if (width >= 900.0f) {
+            EXPECT_GT(shown->Columns[3].WidthGiven, width / 2.0f) << "the messages take the rest";
+        }
     }
 }
 

@@ -144,9 +144,15 @@ TEST(SignBoqCsv, LevelFilterCountsSignsOnTheListedLevels) {
         source->set_level_filter(c.levels);
         ASSERT_EQ(source->rows().size(), 3u);
         for (const boq::DataRow& row : source->rows()) {
-            if (row.sign_type_code == "WS") EXPECT_EQ(row.quantity, c.ws);
-            if (row.sign_type_code == "D02") EXPECT_EQ(row.quantity, c.d02);
-            if (row.sign_type_code == "D03") EXPECT_EQ(row.quantity, 0u);
+            if (row.sign_type_code == "WS") {
+                EXPECT_EQ(row.quantity, c.ws);
+            }
+            if (row.sign_type_code == "D02") {
+                EXPECT_EQ(row.quantity, c.d02);
+            }
+            if (row.sign_type_code == "D03") {
+                EXPECT_EQ(row.quantity, 0u);
+            }
         }
     }
 }
@@ -164,7 +170,9 @@ TEST(SignBoqCsv, ByteOrderMarkFollowsTheSettingsAndNeverTheCopy) {
         f.settings.write()->user.csv_include_utf8_bom = c.bom_setting;
         const std::string text = f.csv(std::nullopt, nullptr, c.delimiter);
         EXPECT_EQ(text.starts_with("\xEF\xBB\xBF"), c.expect_bom);
-        if (c.delimiter) EXPECT_NE(text.find("\"Sign Type\"\t\"Description\""), std::string::npos);
+        if (c.delimiter) {
+            EXPECT_NE(text.find("\"Sign Type\"\t\"Description\""), std::string::npos);
+        }
     }
 }
 

@@ -325,7 +325,9 @@ TEST(RealInputFlow, SignsOfTwoTypesArePlacedRetypedUndoneSavedAndReopened) {
         for (const auto& [point, type_name] : placing) {
             const std::size_t before = run.model().read()->signs.size();
             ASSERT_TRUE(x.click(point_on_screen(point), 3));
-            if (!type_combo()) ASSERT_TRUE(x.click_id("context-point-create-sign", kPointMenu));
+            if (!type_combo()) {
+                ASSERT_TRUE(x.click_id("context-point-create-sign", kPointMenu));
+            }
             std::optional<Rect> combo;
             ASSERT_TRUE(x.until([&] { return (combo = type_combo()).has_value(); })) << "no sign type drop-down";
             if (type_name) {
