@@ -184,9 +184,8 @@ public:
         for (int attempt = 0; attempt < 3; ++attempt) {
             click(title, "##MainMenuBar");
             screen_->frame();
-            if (frames_until([&] { return screen_->find_text(shown, "##Menu_").has_value(); }, std::chrono::seconds(5))) {
-                break;
-            }
+            const auto menu_shown = [&] { return screen_->find_text(shown, "##Menu_").has_value(); };
+            if (frames_until(menu_shown, std::chrono::seconds(5))) break;
         }
         click(entry, "##Menu_");
         screen_->frames(2);

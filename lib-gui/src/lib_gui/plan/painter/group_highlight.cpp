@@ -78,7 +78,8 @@ void destination_group_shapes(const lib_model::model::Model& model, const lib_se
     }
     for (const auto& [group, list] : points) {
         if (list.size() == 1) {
-            out.emplace_back(std::in_place_type<CircleShape>, view.model_to_screen_pos(list.front()), r, color, Stroke{});
+            out.emplace_back(std::in_place_type<CircleShape>, view.model_to_screen_pos(list.front()), r, color,
+                             Stroke{});
             continue;
         }
         const std::vector<Pos2> chain = list.size() == 2 ? list : order_points_greedy(list);
