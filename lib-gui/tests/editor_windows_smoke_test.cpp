@@ -48,6 +48,7 @@
 #include "lib_project/project/project.hpp"
 #include "lib_utils/file_dialog.hpp"
 #include "lib_utils/testing/scripted_file_dialogs.hpp"
+#include "lib_utils/testing/wait.hpp"
 #include "lib_utils/zip_archive.hpp"
 #include "sign_messages_fixture.hpp"
 
@@ -228,18 +229,15 @@ TEST_F(EditorWindowsSmoke, TheSignInspectorDrawsAFingerpostSignsMessages) {
     lib_gui::testing::Input escape;
     escape.keys_down = {lib_gui::Key::Escape};
     gl().frame([&] { draw([&] { table.show_ui(ctx()); }); }, escape);
-    // The release and the frames after it: a slow machine's frames may take a frame more
-    // to settle the closing modal.
-    for (int i = 0; i < 4 && table.source().manual_message_dialog().has_value(); ++i) {
-        gl().frame([&] { draw([&] { table.show_ui(ctx()); }); });
-    }
-    EXPECT_FALSE(table.source().manual_message_dialog().has_value());
+    // The release and the frames after it, until the closing modal is gone.
+    EXPECT_TRUE(lib_utils::test_help::wait_until([&] { return !table.source().manual_message_dialog().has_value(); },
+                                                 [&] { gl().frame([&] { draw([&] { table.show_ui(ctx()); }); }); }));
 
     si::SignFaceTabVc pane(handle, settings, dispatcher);
     auto feeder = dispatcher.add_sender();
     feeder.notify_dispatcher(lib_model::messenger::Msg{lib_model::messenger::Msg::SignFaceSelected{lib_model::SignFaceRef{post, 0}}});
-    for (int i = 0; i < 200 && !pane.face(); ++i) gl().frame([&] { draw([&] { pane.show_ui(ctx()); }); });
-    ASSERT_TRUE(pane.face().has_value());
+    ASSERT_TRUE(lib_utils::test_help::wait_until([&] { return pane.face().has_value(); },
+                                                 [&] { gl().frame([&] { draw([&] { pane.show_ui(ctx()); }); }); }));
     pixels = settled([&] { draw([&] { pane.show_ui(ctx()); }); }, "sign_face_pane");
     EXPECT_EQ(pane.signface_id(lib_gui::i18n::fallback_context()).substr(0, 3), "D04");
 }

@@ -563,10 +563,9 @@ TEST(LevelDrawingCalibration, TabMovesFromTheWidthToTheHeightInTheConfirmationDi
     const Rect pane{{0, 0}, {1000, 700}};
     const auto draw = lib_gui::testing::in_full_window(
         [&] { f.h().vp().run_frame(f.h().ctx(), pane, lib_gui::Response{}, FrameInput{}); });
-    for (int i = 0; i < 4000 && (!f.calibration() || !f.calibration()->calibration_input_image); ++i) {
-        f.h().gui().frame(draw);  // the texture is built on its thread
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    // The texture is built on its thread.
+    (void)wait_until([&] { return f.calibration() && f.calibration()->calibration_input_image; },
+                     [&] { f.h().gui().frame(draw); });
     auto input = f.calibration();
     ASSERT_TRUE(input && input->calibration_input_image);
     input->show_description_modal = false;
