@@ -94,13 +94,16 @@ TEST(SignBoqCsv, LocalisedDialectInMillimetresAndInches) {
         BoqFixture f;
         f.handle.write()->presentation.sign_dimension_unit = c.unit;
         f.settings.write()->user.csv_include_utf8_bom = false;
-        EXPECT_EQ(f.csv(std::nullopt, &report),
-                  std::string(kBoqHeader) +
-                      "\"D02\",\"Say \"\"hi\"\", now\nok\",\"Direction\",\"1\",\"Overhead\",\"no\",\"no\",\"\",\"None\","
-                      "\"Long text\"\n"
-                      "\"D03\",\"\",\"Direction\",\"0\",\"Wall\",\"no\",\"no\",\"\",\"\",\"\"\n"
-                      "\"WS\",\"Wall sign\",\"Direction\",\"2\",\"Wall\",\"yes\",\"no\",\"" +
-                      std::string(c.ws_dimensions) + "\",\"None\",\"\"\n");
+        // Appended to one string: a chain of `+` on temporaries makes the compiler see
+        // a copy past a short string's inline buffer that never happens.
+        std::string expected(kBoqHeader);
+        expected += "\"D02\",\"Say \"\"hi\"\", now\nok\",\"Direction\",\"1\",\"Overhead\",\"no\",\"no\",\"\",\"None\","
+                    "\"Long text\"\n"
+                    "\"D03\",\"\",\"Direction\",\"0\",\"Wall\",\"no\",\"no\",\"\",\"\",\"\"\n"
+                    "\"WS\",\"Wall sign\",\"Direction\",\"2\",\"Wall\",\"yes\",\"no\",\"";
+        expected += c.ws_dimensions;
+        expected += "\",\"None\",\"\"\n";
+        EXPECT_EQ(f.csv(std::nullopt, &report), expected);
     }
 }
 
