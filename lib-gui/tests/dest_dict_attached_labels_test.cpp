@@ -29,7 +29,9 @@ TEST(KeptAttachedLabels, AreAFreshCollectionThroughSignEdits) {
         ASSERT_TRUE(kept.labels()) << step;
         EXPECT_EQ(*kept.labels(), fresh.labels) << step;
         EXPECT_EQ(changed, !before || *before != fresh.labels) << step;
-        if (!changed) EXPECT_EQ(kept.labels(), before) << step << ": the same labels, kept as they were";
+        if (!changed) {
+            EXPECT_EQ(kept.labels(), before) << step << ": the same labels, kept as they were";
+        }
         before = kept.labels();
     });
     ASSERT_TRUE(before);

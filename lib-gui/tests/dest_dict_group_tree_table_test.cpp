@@ -236,7 +236,7 @@ struct TableBench {
                 row_height = dde::table_row_height(gui.ctx());
                 ImGui::SetCursorScreenPos(ImVec2(20.0f, 20.0f));
                 dde::GroupBucketArgs args{over->ed().widget_id("de2_groups_table"), 500.0f, std::nullopt,
-                                          dde::visible_columns(false), &data.group_rows, false, nodes, focused};
+                                          dde::visible_columns(false), &data.group_rows, false, nodes, focused, {}};
                 (void)dde::show_group_bucket(gui.ctx(), over->ed(), args);
             },
             input);

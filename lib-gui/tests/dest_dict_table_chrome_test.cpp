@@ -405,7 +405,9 @@ TEST(DictionaryTableChrome, APaneNarrowerThanTheColumnsScrollsSidewaysAndKeepsEv
                 EXPECT_GE(t->Columns[c].WidthGiven + 0.5f, minimums[static_cast<std::size_t>(c)]) << "column " << c;
             }
             const bool scrolls = (t->Flags & ImGuiTableFlags_ScrollX) != 0;
-            if (step.scrolls) EXPECT_EQ(scrolls, *step.scrolls);
+            if (step.scrolls) {
+                EXPECT_EQ(scrolls, *step.scrolls);
+            }
             if (!scrolls) {
                 const ImGuiTableColumn& last = t->Columns[t->ColumnsCount - 1];
                 EXPECT_NEAR(last.MaxX - t->CellPaddingX, t->WorkRect.Max.x, 1.5f) << "the last column fills the table";

@@ -87,7 +87,9 @@ TEST(DestinationDrop, BindsATargetPointOrCreatesOne) {
         const Pos2 p = Harness::screen(c.at);
         const auto placed = apply_destination_drop(h.vp(), c.destination, c.in_batch, p.x, p.y);
         ASSERT_TRUE(placed) << placed.error().message;
-        if (c.result) EXPECT_EQ(*placed, *c.result);
+        if (c.result) {
+            EXPECT_EQ(*placed, *c.result);
+        }
         const auto sent = h.sent();
         if (std::string(c.sends) == "nothing") {
             EXPECT_TRUE(sent.empty());

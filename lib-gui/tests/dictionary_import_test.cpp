@@ -370,7 +370,9 @@ TEST(DictionaryImportRecognition, OwnExportWithEveryCellQuoted) {
                                        .byte_order_mark = true});
         while (auto record = reader.next()) {
             EXPECT_TRUE(record->fields.has_value());
-            if (record->fields) EXPECT_TRUE(writer.write_record(*record->fields).has_value());
+            if (record->fields) {
+                EXPECT_TRUE(writer.write_record(*record->fields).has_value());
+            }
         }
         auto out = std::move(writer).finish();
         EXPECT_TRUE(out.has_value());

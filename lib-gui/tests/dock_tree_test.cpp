@@ -452,7 +452,9 @@ TEST(DockLayout, TabDropsJoinOrSplitAndNeverLandInsideTheDraggedTile) {
         const auto layout = dock::layout_tree(tree, area, metrics);
         const auto target = dock::drop_target_at(tree, layout, metrics, c.dragged, c.pointer);
         ASSERT_EQ(target.has_value(), c.zone.has_value());
-        if (target) EXPECT_EQ(target->zone, *c.zone);
+        if (target) {
+            EXPECT_EQ(target->zone, *c.zone);
+        }
     }
 }
 

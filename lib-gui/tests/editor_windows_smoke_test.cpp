@@ -48,6 +48,7 @@
 #include "lib_project/project/project.hpp"
 #include "lib_utils/file_dialog.hpp"
 #include "lib_utils/testing/scripted_file_dialogs.hpp"
+#include "lib_utils/testing/wait.hpp"
 #include "lib_utils/zip_archive.hpp"
 #include "sign_messages_fixture.hpp"
 
@@ -79,22 +80,27 @@ protected:
         options.fonts = true;
         options.image_loaders = true;
         gl_ = std::make_unique<lib_gui::testing::GlWindow>(options);
-        ASSERT_TRUE(gl_->ready());
+        ASSERT_TRUE(gl_->ready()) << gl_->failure();
     }
     void TearDown() override {
-        if (gl_ && gl_->ready()) EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        if (gl_ && gl_->ready()) {
+            EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        }
     }
 
     lib_gui::testing::GlWindow& gl() { return *gl_; }
     lib_gui::Context& ctx() { return gl_->ctx(); }
     const std::filesystem::path& folder() const { return folders_->root(); }
 
-    // `count` frames of `draw`; the last one read back and kept as the shot `name`.
-    Pixels frames(int count, const std::function<void()>& draw, std::string_view name) {
-        for (int i = 0; i < count; ++i) gl_->frame(draw);
-        Pixels pixels = gl_->pixels();
-        keep_shot(pixels, name);
-        return pixels;
+    // Frames of `draw` until the picture settles, read back and kept as the shot `name`.
+    Pixels settled(const std::function<void()>& draw, std::string_view name) {
+        std::optional<Pixels> pixels = gl_->settle(draw);
+        if (!pixels) {
+            ADD_FAILURE() << name << ": the picture never settled";
+            return {};
+        }
+        keep_shot(*pixels, name);
+        return *pixels;
     }
 
 private:
@@ -120,7 +126,7 @@ TEST_F(EditorWindowsSmoke, TheSignTypeManagerDrawsItsListDetailsAndFacePreview) 
     editor.select_signtype(multi);
     editor.face_editor().selected_face = 1;
     bool open = true;
-    Pixels pixels = frames(6, [&] { editor.show_window(ctx(), open); }, "sign_type_manager");
+    Pixels pixels = settled([&] { editor.show_window(ctx(), open); }, "sign_type_manager");
     EXPECT_TRUE(open);
     EXPECT_GT(pixels.drawn_share(), 0.2);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
@@ -132,7 +138,7 @@ TEST_F(EditorWindowsSmoke, TheSignTypeManagerDrawsItsListDetailsAndFacePreview) 
             editor.select_signtype(key);
         }
     }
-    pixels = frames(4, [&] { editor.show_window(ctx(), open); }, "sign_type_manager_fingerpost");
+    pixels = settled([&] { editor.show_window(ctx(), open); }, "sign_type_manager_fingerpost");
     EXPECT_GT(pixels.drawn_share(), 0.2);
 }
 
@@ -140,7 +146,7 @@ TEST_F(EditorWindowsSmoke, TheSettingsWindowDrawsEverySection) {
     lib_gui::editors::SettingsHandle settings(lib_settings::settings::Settings{});
     lib_gui::editors::SettingsEditor editor(settings, std::make_shared<std::atomic<bool>>(false));
     bool open = true;
-    Pixels pixels = frames(6, [&] { editor.show_window(ctx(), open); }, "settings");
+    Pixels pixels = settled([&] { editor.show_window(ctx(), open); }, "settings");
     EXPECT_TRUE(open);
     EXPECT_GT(pixels.drawn_share(), 0.1);
 }
@@ -159,7 +165,7 @@ TEST_F(EditorWindowsSmoke, TheLevelManagerDrawsItsListDetailsCloneOptionsAndDele
     lib_model::messenger::MsgDispatcher dispatcher;
     le::LevelsEditor editor(handle, dispatcher);
     bool open = true;
-    Pixels pixels = frames(6, [&] { editor.show_window(ctx(), open); }, "level_manager");
+    Pixels pixels = settled([&] { editor.show_window(ctx(), open); }, "level_manager");
     EXPECT_TRUE(open);
     EXPECT_GT(pixels.drawn_share(), 0.1);
 
@@ -173,7 +179,7 @@ TEST_F(EditorWindowsSmoke, TheLevelManagerDrawsItsListDetailsCloneOptionsAndDele
                    lib_gui::testing::Input{ImVec2(clone_choice->center().x, clone_choice->center().y), down});
     }
     ASSERT_EQ(editor.clone_options().handling, lib_model::level::levels::LevelDestinationHandling::CloneDestinations);
-    pixels = frames(4, [&] { editor.show_window(ctx(), open); }, "level_manager_clone");
+    pixels = settled([&] { editor.show_window(ctx(), open); }, "level_manager_clone");
     EXPECT_GT(pixels.drawn_share(), 0.1);
 
     editor.set_mode(le::LevelsEditorMode::Edit, ground);
@@ -184,7 +190,7 @@ TEST_F(EditorWindowsSmoke, TheLevelManagerDrawsItsListDetailsCloneOptionsAndDele
     for (const bool down : {true, false}) {
         gl().frame(show, lib_gui::testing::Input{ImVec2(delete_button->center().x, delete_button->center().y), down});
     }
-    pixels = frames(4, show, "level_manager_delete");
+    pixels = settled(show, "level_manager_delete");
     EXPECT_TRUE(editor.delete_modal_open());
 }
 
@@ -212,30 +218,27 @@ TEST_F(EditorWindowsSmoke, TheSignInspectorDrawsAFingerpostSignsMessages) {
         contents();
         ImGui::End();
     };
-    Pixels pixels = frames(6, [&] { draw([&] { table.show_ui(ctx()); }); }, "sign_inspector");
+    Pixels pixels = settled([&] { draw([&] { table.show_ui(ctx()); }); }, "sign_inspector");
     EXPECT_GT(pixels.drawn_share(), 0.2);
     EXPECT_EQ(table.source().rows().size(), 14u);  // eight face headers, six messages
 
     // The manual message dialog over it, for a new message on the preferred face.
     table.source().open_new_manual_message_dialog();
-    pixels = frames(6, [&] { draw([&] { table.show_ui(ctx()); }); }, "manual_message_dialog");
+    pixels = settled([&] { draw([&] { table.show_ui(ctx()); }); }, "manual_message_dialog");
     EXPECT_TRUE(table.source().manual_message_dialog().has_value());
     lib_gui::testing::Input escape;
     escape.keys_down = {lib_gui::Key::Escape};
     gl().frame([&] { draw([&] { table.show_ui(ctx()); }); }, escape);
-    // The release and the frames after it: a slow machine's frames may take a frame more
-    // to settle the closing modal.
-    for (int i = 0; i < 4 && table.source().manual_message_dialog().has_value(); ++i) {
-        gl().frame([&] { draw([&] { table.show_ui(ctx()); }); });
-    }
-    EXPECT_FALSE(table.source().manual_message_dialog().has_value());
+    // The release and the frames after it, until the closing modal is gone.
+    EXPECT_TRUE(lib_utils::test_help::wait_until([&] { return !table.source().manual_message_dialog().has_value(); },
+                                                 [&] { gl().frame([&] { draw([&] { table.show_ui(ctx()); }); }); }));
 
     si::SignFaceTabVc pane(handle, settings, dispatcher);
     auto feeder = dispatcher.add_sender();
     feeder.notify_dispatcher(lib_model::messenger::Msg{lib_model::messenger::Msg::SignFaceSelected{lib_model::SignFaceRef{post, 0}}});
-    for (int i = 0; i < 200 && !pane.face(); ++i) gl().frame([&] { draw([&] { pane.show_ui(ctx()); }); });
-    ASSERT_TRUE(pane.face().has_value());
-    pixels = frames(4, [&] { draw([&] { pane.show_ui(ctx()); }); }, "sign_face_pane");
+    ASSERT_TRUE(lib_utils::test_help::wait_until([&] { return pane.face().has_value(); },
+                                                 [&] { gl().frame([&] { draw([&] { pane.show_ui(ctx()); }); }); }));
+    pixels = settled([&] { draw([&] { pane.show_ui(ctx()); }); }, "sign_face_pane");
     EXPECT_EQ(pane.signface_id(lib_gui::i18n::fallback_context()).substr(0, 3), "D04");
 }
 
@@ -246,7 +249,7 @@ TEST_F(EditorWindowsSmoke, TheFloatingDictionaryWindowDrawsItsTreeSplitterAndDes
     auto& editor = over.ed();
     editor.state.group_tree_selection = {dest_dict_editor_fixture::GroupTreeSelection::group(b)};
     bool open = true;
-    Pixels pixels = frames(6, [&] { editor.show_window(ctx(), open); }, "destination_dictionary");
+    Pixels pixels = settled([&] { editor.show_window(ctx(), open); }, "destination_dictionary");
     EXPECT_TRUE(open);
     EXPECT_GT(pixels.drawn_share(), 0.1);
     EXPECT_EQ(editor.state.group_tree_selection.size(), 1u);
@@ -265,18 +268,18 @@ TEST_F(EditorWindowsSmoke, TheDictionaryPropertiesDialogShowsArabicAndCjkNamesAn
     dest_dict_editor_fixture::EditorOver over(std::move(tree.model));
     auto& editor = over.ed();
     bool open = true;
-    Pixels pixels = frames(6, [&] { editor.show_window(ctx(), open); }, "destination_dictionary_toolbar");
+    Pixels pixels = settled([&] { editor.show_window(ctx(), open); }, "destination_dictionary_toolbar");
     EXPECT_GT(pixels.drawn_share(), 0.1);
 
     editor.open_destination_props_editor(dde::DestinationPropsEditorInput{dde::DestinationPropsEditorInput::Destination{d2}});
     ASSERT_TRUE(editor.state.props_editor);
-    pixels = frames(8, [&] { editor.show_window(ctx(), open); }, "destination_props_one");
+    pixels = settled([&] { editor.show_window(ctx(), open); }, "destination_props_one");
     EXPECT_TRUE(editor.state.props_editor);
     EXPECT_GT(pixels.drawn_share(), 0.1);
 
     editor.open_destination_props_editor(*dde::DestinationPropsEditorInput::destination_selection({d1, d2, d3}));
     editor.state.props_editor->draft.weight.touched = true;
-    pixels = frames(8, [&] { editor.show_window(ctx(), open); }, "destination_props_several");
+    pixels = settled([&] { editor.show_window(ctx(), open); }, "destination_props_several");
     EXPECT_TRUE(editor.state.props_editor);
 }
 
@@ -290,7 +293,7 @@ TEST_F(EditorWindowsSmoke, TheMessageDisplayDialogDrawsItsFontsRulesAndDirection
     pe::MessageDisplayEditor editor(handle, dispatcher);
     editor.draft().move_sort_rule(0, +1);
     bool open = true;
-    Pixels pixels = frames(6, [&] { open = pe::show_message_display_dialog(ctx(), editor); }, "message_display");
+    Pixels pixels = settled([&] { open = pe::show_message_display_dialog(ctx(), editor); }, "message_display");
     EXPECT_TRUE(open);
     EXPECT_GT(pixels.drawn_share(), 0.1);
 }
@@ -300,8 +303,7 @@ TEST_F(EditorWindowsSmoke, TheNewProjectDialogDrawsItsChoicesAndACreationError) 
     const auto catalogues = lib_i18n::Catalogues::bundled();
     npd::NewProjectDialog dialog(npd::ProjectCreationOptions::suggest("en-GB", "en-GB"));
     dialog.set_error("output formatting locale \"xx\" is not supported");
-    const Pixels pixels = frames(
-        6, [&] { EXPECT_EQ(dialog.show(ctx(), catalogues).kind, npd::NewProjectDialogOutcome::Kind::StillOpen); },
+    const Pixels pixels = settled([&] { EXPECT_EQ(dialog.show(ctx(), catalogues).kind, npd::NewProjectDialogOutcome::Kind::StillOpen); },
         "new_project_dialog");
     EXPECT_GT(pixels.drawn_share(), 0.1);
 }
@@ -320,9 +322,7 @@ TEST_F(EditorWindowsSmoke, TheNewProjectConfiguratorDrawsEachTab) {
     };
     for (const auto& [tab, name] : tabs) {
         configurator.request_tab(ctx(), tab);
-        const Pixels pixels = frames(
-            6,
-            [&] {
+        const Pixels pixels = settled([&] {
                 p.check_and_handle_messages();
                 EXPECT_EQ(configurator.show_window(ctx()),
                           npc::ConfiguratorOutcome::KeepOpen);
@@ -367,7 +367,7 @@ TEST_F(EditorWindowsSmoke, TheDestinationSelectorListsArabicAndCjkNamesAndTheImp
         (void)sel::destination_selector(ctx(), salt, shared, pick, {}, nullptr, "Select destination");
         ImGui::End();
     };
-    Pixels pixels = frames(6, draw_selector, "destination_selector");
+    Pixels pixels = settled(draw_selector, "destination_selector");
     EXPECT_GT(pixels.drawn_share(), 0.02);
 
     namespace dde = lib_gui::editors::dest_dict_editor;
@@ -376,7 +376,7 @@ TEST_F(EditorWindowsSmoke, TheDestinationSelectorListsArabicAndCjkNamesAndTheImp
     std::string destinations = "id,kind,msg\n,d,New place\n,x,Broken\n";
     std::optional<dde::DestinationImportDialogState> dialog = dde::open_import_dialog(
         shared, {"bundle.zip", {lib_utils::Bytes(destinations.begin(), destinations.end()), std::nullopt}});
-    pixels = frames(6, [&] { dde::show_import_dialog(ctx(), "smoke_import", dialog, shared, messenger); }, "import_dialog");
+    pixels = settled([&] { dde::show_import_dialog(ctx(), "smoke_import", dialog, shared, messenger); }, "import_dialog");
     EXPECT_TRUE(dialog.has_value());
     EXPECT_GT(pixels.drawn_share(), 0.1);
 }
@@ -411,16 +411,14 @@ TEST_F(EditorWindowsSmoke, TheReportPanesAndTheReportDialogDraw) {
         boq.show_ui(ctx());
         ImGui::End();
     };
-    Pixels pixels = frames(6, panes, "report_panes");
+    Pixels pixels = settled(panes, "report_panes");
     EXPECT_GT(pixels.drawn_share(), 0.2);
     EXPECT_EQ(schedule.table().display_order().size(), 4u);  // two fingerpost faces, two wall signs
 
     lib_gui::reports::ReportDialog dialog(handle, settings,
                                           std::make_shared<const lib_gui::plan::exporter::ProjectPlanExporter>(handle, settings));
     dialog.error = "No file handle";
-    pixels = frames(
-        6,
-        [&] {
+    pixels = settled([&] {
             panes();
             dialog.show(ctx());
         },
@@ -449,7 +447,7 @@ TEST_F(EditorWindowsSmoke, TheReportDialogExportsABundleThroughItsButton) {
     const auto target = folder() / "reports.zip";
     panels->answer(target);
 
-    (void)frames(6, [&] { dialog.show(ctx()); }, "report_dialog_before_export");
+    (void)settled([&] { dialog.show(ctx()); }, "report_dialog_before_export");
     // The Export button: the first footer button, at the left of the modal's last line.
     std::optional<ImVec2> button;
     for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
@@ -508,7 +506,7 @@ TEST_F(EditorWindowsSmoke, TheDockShowsTwoLevelTabsASplitMadeByADropAndItsRestor
         ImGui::End();
         ImGui::PopStyleVar();
     };
-    Pixels pixels = frames(6, [&] { draw(*ctl, tree); }, "dock_default");
+    Pixels pixels = settled([&] { draw(*ctl, tree); }, "dock_default");
     EXPECT_GT(pixels.drawn_share(), 0.5);
     EXPECT_EQ(ctl->last_layout.tab_bars.size(), 4u);
 
@@ -525,7 +523,7 @@ TEST_F(EditorWindowsSmoke, TheDockShowsTwoLevelTabsASplitMadeByADropAndItsRestor
                                                       lib_geometry::Pos2{rect.max.x - 5.0f, rect.center().y + 10.0f});
     ASSERT_TRUE(target);
     lib_gui::dock::apply_drop(tree, upper_tile, *target);
-    pixels = frames(4, [&] { draw(*ctl, tree); }, "dock_split");
+    pixels = settled([&] { draw(*ctl, tree); }, "dock_split");
     EXPECT_EQ(ctl->last_layout.tab_bars.size(), 5u);
 
     // Saved and restored: the same arrangement, drawn again.
@@ -535,7 +533,7 @@ TEST_F(EditorWindowsSmoke, TheDockShowsTwoLevelTabsASplitMadeByADropAndItsRestor
     ASSERT_TRUE(read);
     auto [restored, restored_tree] = lib_gui::dock::DockViewCtl::try_from_deserialized_tree(*read, handles);
     EXPECT_EQ(restored_tree, tree);
-    pixels = frames(4, [&] { draw(*restored, restored_tree); }, "dock_restored");
+    pixels = settled([&] { draw(*restored, restored_tree); }, "dock_restored");
     EXPECT_EQ(restored->last_layout.tab_bars.size(), 5u);
 }
 

@@ -16,7 +16,6 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "lib_gui/plan/viewport/level_viewport.hpp"
@@ -31,6 +30,7 @@
 #include "lib_utils/channel.hpp"
 #include "lib_utils/file_dialog.hpp"
 #include "lib_utils/testing/scripted_file_dialogs.hpp"
+#include "lib_utils/testing/wait.hpp"
 
 #include <GL/gl.h>
 
@@ -85,7 +85,7 @@ lib_gui::testing::GlWindowOptions plan_window(bool gui = true, std::array<float,
 TEST(XvfbSmoke, ADrawingTextureSentInBandsHoldsTheImage) {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
     lib_gui::testing::GlWindow gl(plan_window(false));
-    ASSERT_TRUE(gl.ready());
+    ASSERT_TRUE(gl.ready()) << gl.failure();
     using lib_utils::image::DynamicImage;
     using lib_utils::image::PixelLayout;
     constexpr std::uint32_t kBandedWidth = 1501;  // odd: RGB rows of any length
@@ -143,7 +143,7 @@ TEST(XvfbSmoke, ADrawingTextureSentInBandsHoldsTheImage) {
 TEST(XvfbSmoke, ATiledDrawingLooksAsTheSameDrawingInOneTexture) {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
     lib_gui::testing::GlWindow gl(plan_window(true, {0.1f, 0.3f, 0.12f}));
-    ASSERT_TRUE(gl.ready());
+    ASSERT_TRUE(gl.ready()) << gl.failure();
     using lib_utils::image::DynamicImage;
     using lib_utils::image::PixelLayout;
     const auto& registry = gl.ctx().textures();
@@ -225,7 +225,7 @@ TEST(XvfbSmoke, ATiledDrawingLooksAsTheSameDrawingInOneTexture) {
 TEST(XvfbSmoke, ALevelDrawingIsImportedCalibratedAndRecalibrated) {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
     lib_gui::testing::GlWindow gl(plan_window());
-    ASSERT_TRUE(gl.ready());
+    ASSERT_TRUE(gl.ready()) << gl.failure();
 
     const auto dir = std::filesystem::temp_directory_path() / ("ovx-drawing-smoke-" + lib_utils::Uuid::new_v4().to_string());
     std::filesystem::create_directories(dir);
@@ -291,11 +291,7 @@ TEST(XvfbSmoke, ALevelDrawingIsImportedCalibratedAndRecalibrated) {
             return mode->get_if<UiMode::Calibration>()->input;
         };
         const auto wait_until = [&](const std::function<bool()>& done) {
-            for (int i = 0; i < 2000 && !done(); ++i) {
-                frame({5, 5});
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-            return done();
+            return lib_utils::test_help::wait_until(done, [&] { frame({5, 5}); });
         };
 
         frame({500, 350});

@@ -3,13 +3,11 @@
 // placement, the rectangle and size rules, confirming).
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "level_viewport_harness.hpp"
@@ -21,12 +19,14 @@
 #include "lib_utils/file_dialog.hpp"
 #include "lib_utils/testing/capture_logger.hpp"
 #include "lib_utils/testing/scripted_file_dialogs.hpp"
+#include "lib_utils/testing/wait.hpp"
 
 namespace level_viewport_drawing_test {
 
 namespace {
 
 using namespace viewport_testing;
+using lib_utils::test_help::wait_until;
 using lib_gui::plan::viewport::calibration_confirmable;
 using lib_gui::plan::viewport::calibration_frame_box;
 using lib_gui::plan::viewport::calibration_image_placement;
@@ -107,23 +107,22 @@ public:
     void import(std::optional<std::filesystem::path> path) {
         dialogs_->answer(std::move(path));
         h_.gui().frame([&] { h_.vp().level_pick_and_load_drawing(h_.ctx()); });
-        for (int i = 0; i < 4000; ++i) {
-            h_.gui().frame([&] { h_.vp().take_loaded_drawings(h_.ctx()); });
-            const auto mode = h_.mode();
-            if (!mode || !mode->is<UiMode::LoadingDrawing>()) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        ADD_FAILURE() << "the loader never answered";
+        const bool answered = wait_until(
+            [&] {
+                const auto mode = h_.mode();
+                return !mode || !mode->is<UiMode::LoadingDrawing>();
+            },
+            [&] { h_.gui().frame([&] { h_.vp().take_loaded_drawings(h_.ctx()); }); });
+        if (!answered) ADD_FAILURE() << "the loader never answered";
     }
     // The texture, waiting for a build on the builder thread.
     std::optional<lib_gui::TextureId> texture() {
         std::optional<lib_gui::TextureId> got;
-        for (int i = 0; i < 4000; ++i) {
-            h_.gui().frame([&] { got = h_.vp().drawing().texture(h_.ctx()); });
-            if (!h_.vp().drawing().texture_building()) return got;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const auto frame = [&] { h_.gui().frame([&] { got = h_.vp().drawing().texture(h_.ctx()); }); };
+        frame();
+        if (!wait_until([&] { return !h_.vp().drawing().texture_building(); }, frame)) {
+            ADD_FAILURE() << "the texture was never built";
         }
-        ADD_FAILURE() << "the texture was never built";
         return got;
     }
     std::optional<CalibrationInput> calibration() {
@@ -283,12 +282,12 @@ std::size_t textures_made(DrawingFixture& f) { return f.contents().size() - 1; }
 // on the builder thread first), checking that no frame makes more than one.
 std::optional<lib_gui::TextureId> frames_until_made(DrawingFixture& f, std::size_t count) {
     std::optional<lib_gui::TextureId> shown;
-    for (int i = 0; i < 4000 && textures_made(f) < count; ++i) {
-        const std::size_t before = textures_made(f);
-        f.h().gui().frame([&] { shown = f.h().vp().drawing().texture(f.h().ctx()); });
-        EXPECT_LE(textures_made(f), before + 1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    (void)wait_until([&] { return textures_made(f) >= count; },
+                     [&] {
+                         const std::size_t before = textures_made(f);
+                         f.h().gui().frame([&] { shown = f.h().vp().drawing().texture(f.h().ctx()); });
+                         EXPECT_LE(textures_made(f), before + 1);
+                     });
     EXPECT_EQ(textures_made(f), count);
     return shown;
 }
@@ -524,11 +523,11 @@ TEST(LevelDrawingCalibration, TheViewPlacesTheDrawingAndStartsAnewWhenThePaneCha
     input.ms_c_rect_size = Vec2{3, 2};
     f.h().vp().set_ui_mode(f.h().ctx(), UiMode{UiMode::Calibration{input}});
     const auto frame = [&](Rect pane) {
-        for (int i = 0; i < 4000; ++i) {
+        const auto one = [&] {
             f.h().gui().window_frame([&] { f.h().vp().run_frame(f.h().ctx(), pane, lib_gui::Response{}, FrameInput{}); });
-            if (!f.h().vp().drawing().texture_building()) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        };
+        one();
+        EXPECT_TRUE(wait_until([&] { return !f.h().vp().drawing().texture_building(); }, one));
     };
     frame(Rect{{0, 0}, {1000, 700}});
     frame(Rect{{0, 0}, {1000, 700}});
@@ -564,10 +563,9 @@ TEST(LevelDrawingCalibration, TabMovesFromTheWidthToTheHeightInTheConfirmationDi
     const Rect pane{{0, 0}, {1000, 700}};
     const auto draw = lib_gui::testing::in_full_window(
         [&] { f.h().vp().run_frame(f.h().ctx(), pane, lib_gui::Response{}, FrameInput{}); });
-    for (int i = 0; i < 4000 && (!f.calibration() || !f.calibration()->calibration_input_image); ++i) {
-        f.h().gui().frame(draw);  // the texture is built on its thread
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    // The texture is built on its thread.
+    (void)wait_until([&] { return f.calibration() && f.calibration()->calibration_input_image; },
+                     [&] { f.h().gui().frame(draw); });
     auto input = f.calibration();
     ASSERT_TRUE(input && input->calibration_input_image);
     input->show_description_modal = false;

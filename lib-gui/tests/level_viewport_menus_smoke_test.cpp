@@ -57,7 +57,7 @@ TEST(XvfbSmoke, LevelViewportMenusOverlayAndInspectorWindows) {
     options.image_loaders = true;
     options.clear = {0.93f, 0.93f, 0.92f};
     lib_gui::testing::GlWindow gl(options);
-    ASSERT_TRUE(gl.ready());
+    ASSERT_TRUE(gl.ready()) << gl.failure();
 
     model_fixture::SmallModel small;
     const auto decision = small.point({4, 4}, PathPointKind::DecisionPoint);

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -24,6 +23,7 @@
 #include "lib_gui/plan/viewport/overlay_state/target_overlay_builds.hpp"
 #include "lib_gui/toolkit/repaint.hpp"
 #include "lib_gui/views/inspection/overlay_rows.hpp"
+#include "lib_utils/testing/wait.hpp"
 
 namespace level_viewport_overlay_state_test {
 
@@ -367,8 +367,7 @@ TEST(InspectionTargetOverlay, AnEndedBuildAsksForARepaint) {
     ASSERT_TRUE(built->data);
     EXPECT_EQ(built->data->signs.size(), 2u);
     // The request follows the hand-over on the build's thread.
-    for (int i = 0; i < 5000 && !repaint->deadline(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_TRUE(repaint->deadline().has_value());
+    EXPECT_TRUE(lib_utils::test_help::wait_until([&] { return repaint->deadline().has_value(); }));
     // Asked again for what was built: nothing runs.
     builds.request(model, ground, target, model.revision(), false, repaint);
     EXPECT_FALSE(builds.busy());
@@ -396,13 +395,10 @@ TEST(InspectionTargetOverlay, BuildsRunBelowTheFramesPriority) {
     lib_gui::plan::viewport::TargetOverlayBuilds builds;
     builds.request(model, ground, target, model.revision(), false, repaint);
     ASSERT_TRUE(builds.wait_finished());
-    for (int i = 0; i < 5000; ++i) {
-        {
-            const std::lock_guard lock(seen_mutex);
-            if (seen) break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    (void)lib_utils::test_help::wait_until([&] {
+        const std::lock_guard lock(seen_mutex);
+        return seen.has_value();
+    });
     const std::lock_guard lock(seen_mutex);
     ASSERT_TRUE(seen.has_value()) << "the ended build asked for a repaint";
     EXPECT_NE(seen->first, std::this_thread::get_id());

@@ -78,7 +78,7 @@ TEST(XvfbSmoke, ALevelViewportIsPannedZoomedAndEdited) {
     options.title = "level viewport";
     options.clear = {0.1f, 0.1f, 0.12f};
     lib_gui::testing::GlWindow gl(options);
-    ASSERT_TRUE(gl.ready());
+    ASSERT_TRUE(gl.ready()) << gl.failure();
 
     model_fixture::SmallModel small;
     std::vector<lib_model::graph::NodeIndex> points;

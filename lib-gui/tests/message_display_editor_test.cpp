@@ -7,15 +7,14 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
-#include <thread>
 
 #include "lib_gui/testing/headless.hpp"
 #include "lib_model/commands/project_message_order.hpp"
 #include "lib_model/testing/model_fixture.hpp"
 #include "lib_project/project/project.hpp"
+#include "project_command_probe.hpp"
 
 namespace message_display_editor_test {
 
@@ -29,7 +28,6 @@ using lib_model::message_sorting::MessageSortField;
 using lib_model::message_sorting::MessageSortRule;
 using lib_model::message_sorting::ProjectMessageSorting;
 using lib_model::message_sorting::SortDirection;
-using lib_model::messenger::Messenger;
 using lib_model::messenger::Msg;
 using lib_model::text_render::UniversalFallbackFont;
 using lib_project::project::Project;
@@ -173,7 +171,7 @@ TEST(MessageDisplayDraft, TheBaselineFollowsTheModelAndPendingEditsSurvive) {
 struct Display {
     lib_gui::testing::Headless gui{ImVec2(1280, 1000)};
     std::unique_ptr<Project> project;
-    std::optional<Messenger> probe;
+    std::optional<project_command_probe::CommandProbe> probe;
     std::unique_ptr<pe::MessageDisplayEditor> editor;
 
     Display() {
@@ -182,25 +180,15 @@ struct Display {
             lib_project::project::ModelHandle::make(std::move(small.model)),
             lib_project::project::SettingsHandle::make(lib_settings::settings::Settings{}),
             lib_project::meta::Meta::new_project()));
-        probe.emplace(project->dispatcher().add_sender());
+        probe.emplace(*project);
         editor = std::make_unique<pe::MessageDisplayEditor>(project->model(), project->dispatcher());
     }
     void frame() {
         gui.window_frame([&] { editor->show_with_group_gap(gui.ctx(), true, 9.0f); });
     }
-    // Runs the project until it was sent `expected` model commands.
-    std::vector<ModelCmd> run(std::size_t expected) {
-        std::vector<ModelCmd> commands;
-        for (int i = 0; i < 100 && commands.size() < expected; ++i) {
-            project->check_and_handle_messages();
-            while (auto msg = probe->try_recv()) {
-                if (const auto* m = msg->get_if<Msg::ExecuteModelCommand>()) commands.push_back(m->command);
-            }
-            if (commands.size() < expected) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        project->check_and_handle_messages();
-        return commands;
-    }
+    // Runs the project until it was sent `expected` model commands, or with none expected
+    // until everything sent so far came through; returns them.
+    std::vector<ModelCmd> run(std::size_t expected) { return probe->run(expected); }
     ProjectMessageSorting model_sorting() {
         return lib_model::commands::model::project_message_sorting(*project->model().read());
     }

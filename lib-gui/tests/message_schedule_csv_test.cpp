@@ -223,7 +223,8 @@ TEST(MessageScheduleCsv, WrittenInPartsSameBytesAsMadeWhole) {
         s.manual({two, 0}, s.destination("Front " + std::to_string(i)), Direction::Forward);
     }
     for (const std::uint64_t face : {5u, 0u, 2u, 7u}) {
-        s.manual({s.post, face}, s.destination("Sector " + std::to_string(face)), Direction::Right);
+        s.manual({s.post, static_cast<std::uint8_t>(face)}, s.destination("Sector " + std::to_string(face)),
+                 Direction::Right);
     }
     const auto catalogues = lib_i18n::Catalogues::bundled();
     const auto report = *catalogues.report_with_locale("en-GB", "en-GB");

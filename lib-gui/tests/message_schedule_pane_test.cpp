@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <chrono>
 #include <random>
-#include <thread>
 
 #include "lib_gui/reports/message_schedule.hpp"
 #include "lib_gui/reports/message_schedule_csv.hpp"
@@ -19,6 +18,7 @@
 #include "lib_i18n/catalogues.hpp"
 #include "lib_model/generation/sign_message_generation.hpp"
 #include "lib_model/model/model.hpp"
+#include "lib_model/testing/bus_listener.hpp"
 #include "lib_model/ordering/ordered_sign_messages.hpp"
 #include "lib_model/sign_msg/queries.hpp"
 #include "lib_utils/channel.hpp"
@@ -97,22 +97,24 @@ struct ScheduleFixture : sign_messages_fixture::SignedModel {
     std::string code_of(const lib_model::SignKey& key) { return *handle.read()->sign_display_code(key); }
 };
 
-// A peer on the pane's bus that waits until the relay passed its messages on.
+// A peer on the pane's bus that waits until the relay passed its messages on (marked by
+// a message the pane ignores).
 struct ScheduleBusPeer {
     lib_model::messenger::MsgDispatcher dispatcher;
     lib_utils::Receiver<int> passes = lib_utils::channel<int>().second;
     std::optional<lib_model::messenger::Messenger> peer;
+    std::optional<lib_model::messenger::Messenger> marker;
 
     ScheduleBusPeer() {
         auto [tx, rx] = lib_utils::channel<int>();
         passes = std::move(rx);
         dispatcher.set_post_send([tx = std::move(tx)] { (void)tx.send(1); });
         peer.emplace(dispatcher.add_sender());
+        marker.emplace(dispatcher.add_send_only_sender());
     }
     void send_all(std::vector<Msg> messages) {
         for (Msg& msg : messages) peer->notify_dispatcher(std::move(msg));
-        ASSERT_TRUE(passes.recv_timeout(std::chrono::seconds(20)));
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        model_fixture::flush(*marker, *peer, Msg{Msg::DestinationDictionaryUiStateChanged{}});
         while (passes.try_recv()) {
         }
     }
@@ -177,7 +179,9 @@ TEST(MessageSchedulePane, FillsItsPaneAndFollowsItAsItGrows) {
         EXPECT_FLOAT_EQ(shown->OuterRect.GetWidth(), width);
         ASSERT_EQ(shown->ColumnsCount, 4);
         EXPECT_GE(shown->Columns[3].WidthGiven, 200.0f - 0.5f) << "the messages at " << width;
-        if (width >= 900.0f) EXPECT_GT(shown->Columns[3].WidthGiven, width / 2.0f) << "the messages take the rest";
+        if (width >= 900.0f) {
+            EXPECT_GT(shown->Columns[3].WidthGiven, width / 2.0f) << "the messages take the rest";
+        }
     }
 }
 

@@ -8,17 +8,16 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include <chrono>
 #include <cmath>
 #include <memory>
 #include <optional>
-#include <thread>
 
 #include "lib_gui/testing/headless.hpp"
 #include "lib_gui/testing/screen_text.hpp"
 #include "lib_gui/toolkit/i18n/i18n.hpp"
 #include "lib_i18n/catalogues.hpp"
 #include "lib_project/project/project.hpp"
+#include "lib_utils/testing/wait.hpp"
 
 namespace new_project_configurator_test {
 
@@ -57,11 +56,7 @@ struct Configurator {
     }
     // Runs the project until `done` (the bus delivers on its own thread).
     bool run_until(const std::function<bool()>& done) {
-        for (int i = 0; i < 100 && !done(); ++i) {
-            frames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return done();
+        return lib_utils::test_help::wait_until(done, [this] { frames(1); });
     }
     // The footer's confirm button, clicked where it is drawn.
     void click_confirm() {

@@ -363,7 +363,9 @@ TEST(TargetMessageOverlayData, SharedPlanningGivesWhatEachSignPlannedAloneGives)
                 const auto built = overlay_rows_inspection::build_target_message_overlay_data(m.model, m.ground, target, pinned);
                 const auto literal = literal_target_message_overlay_data(m.model, m.ground, target, pinned);
                 ASSERT_EQ(built.has_value(), literal.has_value());
-                if (built) EXPECT_TRUE(*built == *literal) << "target " << (&target - inspected.data());
+                if (built) {
+                    EXPECT_TRUE(*built == *literal) << "target " << (&target - inspected.data());
+                }
             }
         }
     }

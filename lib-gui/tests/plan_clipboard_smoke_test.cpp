@@ -48,7 +48,7 @@ TEST(PlanClipboardSmoke, APasteAndADestinationDragOnTheScreen) {
     options.fonts = true;
     options.image_loaders = true;
     lib_gui::testing::GlWindow gl(options);
-    ASSERT_TRUE(gl.ready());
+    ASSERT_TRUE(gl.ready()) << gl.failure();
     lib_utils::clipboard::install_clipboard(std::make_shared<lib_utils::clipboard::MemoryClipboard>());
 
     model_fixture::SmallModel small;

@@ -56,7 +56,7 @@ lib_gui::testing::GlWindowOptions painter_window(const char* title, bool text) {
 TEST(XvfbSmoke, ThePlanPainterDrawsEveryKindOfItem) {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
     lib_gui::testing::GlWindow gl(painter_window("plan painter", false));
-    ASSERT_TRUE(gl.ready());
+    ASSERT_TRUE(gl.ready()) << gl.failure();
 
     model_fixture::SmallModel small;
     auto& types = small.model.sign_types;
@@ -111,27 +111,26 @@ TEST(XvfbSmoke, ThePlanPainterDrawsEveryKindOfItem) {
 
     lib_gui::testing::Pixels pixels;
     {
-        for (int frame = 0; frame < 4; ++frame) {
-            gl.frame(
-                [&] {
-                    ImGui::SetNextWindowPos(ImVec2(0, 0));
-                    ImGui::SetNextWindowSize(ImVec2(kWidth, kHeight - 80));
-                    ImGui::Begin("plan", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-                    vp.ui(gl.ctx());
-                    ImGui::End();
-                    // The ten symbols in a row below the plan.
-                    std::vector<lib_gui::Shape> symbols;
-                    for (int kind = 0; kind < 10; ++kind) {
-                        lib_gui::plan::painter::symbol_shapes(
-                            static_cast<lib_gui::plan::painter::PathPointShape>(kind), GuiColor::from_rgb(230, 170, 40),
-                            lib_gui::Stroke{2.0f, GuiColor::from_rgb(230, 170, 40)}, symbols,
-                            Pos2{60.0f + 90.0f * kind, kHeight - 40.0f}, 16.0f);
-                    }
-                    lib_gui::Painter(gl.ctx(), ImGui::GetForegroundDrawList()).add(symbols);
-                },
-                lib_gui::testing::Input{ImVec2(-100, -100)});
-        }
-        pixels = gl.pixels();
+        const auto settled = gl.settle(
+            [&] {
+                ImGui::SetNextWindowPos(ImVec2(0, 0));
+                ImGui::SetNextWindowSize(ImVec2(kWidth, kHeight - 80));
+                ImGui::Begin("plan", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+                vp.ui(gl.ctx());
+                ImGui::End();
+                // The ten symbols in a row below the plan.
+                std::vector<lib_gui::Shape> symbols;
+                for (int kind = 0; kind < 10; ++kind) {
+                    lib_gui::plan::painter::symbol_shapes(
+                        static_cast<lib_gui::plan::painter::PathPointShape>(kind), GuiColor::from_rgb(230, 170, 40),
+                        lib_gui::Stroke{2.0f, GuiColor::from_rgb(230, 170, 40)}, symbols,
+                        Pos2{60.0f + 90.0f * kind, kHeight - 40.0f}, 16.0f);
+                }
+                lib_gui::Painter(gl.ctx(), ImGui::GetForegroundDrawList()).add(symbols);
+            },
+            lib_gui::testing::Input{ImVec2(-100, -100)});
+        ASSERT_TRUE(settled.has_value());
+        pixels = *settled;
         // A sign's anchor was stored by the painter, where its panel is drawn.
         const auto anchor = vp.drawable_states().get(EntityId::sign(signs[0])).drag_pos;
         ASSERT_TRUE(anchor.has_value());
@@ -156,7 +155,7 @@ TEST(XvfbSmoke, ThePlanPainterDrawsTheInspectionLabels) {
     using lib_gui::plan::viewport::InspectionTarget;
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
     lib_gui::testing::GlWindow gl(painter_window("inspection labels", true));  // the row icons, Arabic text
-    ASSERT_TRUE(gl.ready());
+    ASSERT_TRUE(gl.ready()) << gl.failure();
 
     model_fixture::SmallModel small;
     const auto dp = small.point({10.0f, 10.0f}, PathPointKind::DecisionPoint);
@@ -191,19 +190,22 @@ TEST(XvfbSmoke, ThePlanPainterDrawsTheInspectionLabels) {
     lib_model::messenger::MsgDispatcher dispatcher;
     LevelViewport vp(small.ground, model, settings, dispatcher);
 
+    // The overlay is held open by setting it in every frame, which keeps the view asking
+    // for frames: the picture is taken after the frames that lay the overlay out, once
+    // an overlay built off the frame is in (its first frame asks for it).
     const auto frames = [&](const std::function<void()>& before) {
-        for (int frame = 0; frame < 4; ++frame) {
-            gl.frame(
-                [&] {
-                    ImGui::SetNextWindowPos(ImVec2(0, 0));
-                    ImGui::SetNextWindowSize(ImVec2(kWidth, kHeight));
-                    ImGui::Begin("plan", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-                    before();
-                    vp.ui(gl.ctx());
-                    ImGui::End();
-                },
-                lib_gui::testing::Input{ImVec2(-100, -100)});
-        }
+        const auto draw = [&] {
+            ImGui::SetNextWindowPos(ImVec2(0, 0));
+            ImGui::SetNextWindowSize(ImVec2(kWidth, kHeight));
+            ImGui::Begin("plan", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+            before();
+            vp.ui(gl.ctx());
+            ImGui::End();
+        };
+        const lib_gui::testing::Input away{ImVec2(-100, -100)};
+        gl.frame(draw, away);
+        vp.overlays().wait_for_build_end();
+        for (int frame = 0; frame < 4; ++frame) gl.frame(draw, away);
         return gl.pixels();
     };
     const auto sign_shot = frames([&] {

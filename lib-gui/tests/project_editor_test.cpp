@@ -5,16 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
-#include <thread>
 
 #include "lib_gui/testing/headless.hpp"
 #include "lib_gui/testing/screen_text.hpp"
 #include "lib_model/testing/model_fixture.hpp"
 #include "lib_project/project/project.hpp"
 #include "lib_utils/channel.hpp"
+#include "project_command_probe.hpp"
 
 namespace project_editor_test {
 
@@ -22,14 +21,13 @@ namespace {
 
 namespace pe = lib_gui::editors::project_editor;
 using lib_model::commands::model::ModelCmd;
-using lib_model::messenger::Messenger;
 using lib_model::messenger::Msg;
 using lib_project::project::Project;
 
 struct Properties {
     lib_gui::testing::Headless gui{ImVec2(1280, 1000)};
     std::unique_ptr<Project> project;
-    std::optional<Messenger> probe;
+    std::optional<project_command_probe::CommandProbe> probe;
     std::unique_ptr<pe::ProjectEditor> editor;
     std::vector<ModelCmd> sent;
 
@@ -37,7 +35,7 @@ struct Properties {
         project = std::move(*lib_project::project::Project::build_from_model_settings_meta(
             lib_project::project::ModelHandle::make(std::move(model)), lib_project::project::SettingsHandle::make(lib_settings::settings::Settings{}),
             lib_project::meta::Meta::new_project()));
-        probe.emplace(project->dispatcher().add_sender());
+        probe.emplace(*project);
         editor = std::make_unique<pe::ProjectEditor>(project->model(), project->dispatcher());
     }
     void frame(const lib_gui::testing::Input& input = {}) {
@@ -83,22 +81,9 @@ struct Properties {
     }
     // A click on the grid's empty corner: the field holding the keyboard lets go of it.
     void click_away() { click(ImVec2(1270.0f, 990.0f)); }
-    // Runs the project until it was sent `expected` model commands (the bus delivers on
-    // its own thread); returns them.
-    std::vector<ModelCmd> run(std::size_t expected = 0) {
-        std::vector<ModelCmd> commands;
-        for (int i = 0; i < 100; ++i) {
-            project->check_and_handle_messages();
-            while (auto msg = probe->try_recv()) {
-                if (const auto* m = msg->get_if<Msg::ExecuteModelCommand>()) commands.push_back(m->command);
-            }
-            if (expected > 0 && commands.size() >= expected) break;
-            if (expected == 0 && i >= 5) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        project->check_and_handle_messages();
-        return commands;
-    }
+    // Runs the project until it was sent `expected` model commands, or with none expected
+    // until everything sent so far came through; returns them.
+    std::vector<ModelCmd> run(std::size_t expected = 0) { return probe->run(expected); }
     lib_model::model::Model& model_unlocked() { return const_cast<lib_model::model::Model&>(*project->model().read()); }
 };
 
@@ -151,13 +136,13 @@ TEST(ProjectProperties, NamesFollowTheModelWhileNotBeingEdited) {
     lib_model::model::Model model;
     model.name = "Alpha";
     Properties p(std::move(model));
-    p.probe->notify_dispatcher(Msg{Msg::ExecuteModelCommand{ModelCmd{ModelCmd::UpdateName{"Alpha", "Beta"}}}});
-    (void)p.run(1);
+    p.probe->send(Msg{Msg::ExecuteModelCommand{ModelCmd{ModelCmd::UpdateName{"Alpha", "Beta"}}}});
+    (void)p.run();
     EXPECT_TRUE(p.shown("Beta"));
     ASSERT_TRUE(p.click("Beta"));
     p.replace_text("typing");
-    p.probe->notify_dispatcher(Msg{Msg::ExecuteModelCommand{ModelCmd{ModelCmd::UpdateName{"Beta", "Gamma"}}}});
-    (void)p.run(1);
+    p.probe->send(Msg{Msg::ExecuteModelCommand{ModelCmd{ModelCmd::UpdateName{"Beta", "Gamma"}}}});
+    (void)p.run();
     EXPECT_TRUE(p.shown("typing", false));  // the text cursor follows the text
     EXPECT_FALSE(p.shown("Gamma"));
 }

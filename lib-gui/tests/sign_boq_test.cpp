@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 #include <string>
 
 #include "lib_gui/reports/csv.hpp"
@@ -13,6 +12,7 @@
 #include "lib_i18n/context.hpp"
 #include "lib_model/commands/level.hpp"
 #include "lib_model/model/model.hpp"
+#include "lib_model/testing/bus_listener.hpp"
 #include "lib_model/testing/model_fixture.hpp"
 #include "lib_utils/channel.hpp"
 #include "sign_edit_series.hpp"
@@ -94,13 +94,16 @@ TEST(SignBoqCsv, LocalisedDialectInMillimetresAndInches) {
         BoqFixture f;
         f.handle.write()->presentation.sign_dimension_unit = c.unit;
         f.settings.write()->user.csv_include_utf8_bom = false;
-        EXPECT_EQ(f.csv(std::nullopt, &report),
-                  std::string(kBoqHeader) +
-                      "\"D02\",\"Say \"\"hi\"\", now\nok\",\"Direction\",\"1\",\"Overhead\",\"no\",\"no\",\"\",\"None\","
-                      "\"Long text\"\n"
-                      "\"D03\",\"\",\"Direction\",\"0\",\"Wall\",\"no\",\"no\",\"\",\"\",\"\"\n"
-                      "\"WS\",\"Wall sign\",\"Direction\",\"2\",\"Wall\",\"yes\",\"no\",\"" +
-                      std::string(c.ws_dimensions) + "\",\"None\",\"\"\n");
+        // Appended to one string: a chain of `+` on temporaries makes the compiler see
+        // a copy past a short string's inline buffer that never happens.
+        std::string expected(kBoqHeader);
+        expected += "\"D02\",\"Say \"\"hi\"\", now\nok\",\"Direction\",\"1\",\"Overhead\",\"no\",\"no\",\"\",\"None\","
+                    "\"Long text\"\n"
+                    "\"D03\",\"\",\"Direction\",\"0\",\"Wall\",\"no\",\"no\",\"\",\"\",\"\"\n"
+                    "\"WS\",\"Wall sign\",\"Direction\",\"2\",\"Wall\",\"yes\",\"no\",\"";
+        expected += c.ws_dimensions;
+        expected += "\",\"None\",\"\"\n";
+        EXPECT_EQ(f.csv(std::nullopt, &report), expected);
     }
 }
 
@@ -144,9 +147,15 @@ TEST(SignBoqCsv, LevelFilterCountsSignsOnTheListedLevels) {
         source->set_level_filter(c.levels);
         ASSERT_EQ(source->rows().size(), 3u);
         for (const boq::DataRow& row : source->rows()) {
-            if (row.sign_type_code == "WS") EXPECT_EQ(row.quantity, c.ws);
-            if (row.sign_type_code == "D02") EXPECT_EQ(row.quantity, c.d02);
-            if (row.sign_type_code == "D03") EXPECT_EQ(row.quantity, 0u);
+            if (row.sign_type_code == "WS") {
+                EXPECT_EQ(row.quantity, c.ws);
+            }
+            if (row.sign_type_code == "D02") {
+                EXPECT_EQ(row.quantity, c.d02);
+            }
+            if (row.sign_type_code == "D03") {
+                EXPECT_EQ(row.quantity, 0u);
+            }
         }
     }
 }
@@ -164,7 +173,9 @@ TEST(SignBoqCsv, ByteOrderMarkFollowsTheSettingsAndNeverTheCopy) {
         f.settings.write()->user.csv_include_utf8_bom = c.bom_setting;
         const std::string text = f.csv(std::nullopt, nullptr, c.delimiter);
         EXPECT_EQ(text.starts_with("\xEF\xBB\xBF"), c.expect_bom);
-        if (c.delimiter) EXPECT_NE(text.find("\"Sign Type\"\t\"Description\""), std::string::npos);
+        if (c.delimiter) {
+            EXPECT_NE(text.find("\"Sign Type\"\t\"Description\""), std::string::npos);
+        }
     }
 }
 
@@ -186,23 +197,24 @@ TEST(SignBoqCsv, RemovedSignTypeFailsOnlyTheLocalisedDialect) {
 
 // --- The pane on the bus ------------------------------------------------------------------
 
-// A peer on the pane's bus: sends and waits until the relay has passed the message on.
+// A peer on the pane's bus: sends and waits until the relay has passed the messages on
+// (marked by a message the pane ignores).
 struct BoqBusPeer {
     lib_model::messenger::MsgDispatcher dispatcher;
     lib_utils::Receiver<int> passes = lib_utils::channel<int>().second;
     std::optional<lib_model::messenger::Messenger> peer;
+    std::optional<lib_model::messenger::Messenger> marker;
 
     BoqBusPeer() {
         auto [tx, rx] = lib_utils::channel<int>();
         passes = std::move(rx);
         dispatcher.set_post_send([tx = std::move(tx)] { (void)tx.send(1); });
         peer.emplace(dispatcher.add_sender());
+        marker.emplace(dispatcher.add_send_only_sender());
     }
     void send_all(std::vector<Msg> messages) {
         for (Msg& msg : messages) peer->notify_dispatcher(std::move(msg));
-        // The relay may pass a burst in more than one pass: wait until the last arrived.
-        ASSERT_TRUE(passes.recv_timeout(std::chrono::seconds(20)));
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        model_fixture::flush(*marker, *peer, Msg{Msg::PathPointNameUpdated{}});
         while (passes.try_recv()) {
         }
     }
@@ -286,21 +298,6 @@ TEST(SignBoqPane, SignTypeChangesRebuildOnceAndClicksAnnounce) {
     EXPECT_EQ(got[1], (Msg{Msg::SignTypeSelected{std::nullopt}}));
 }
 
-// Every message sent before has reached every receiver of the bus: the relay hands one
-// pass to every receiver before it takes the next, so a second marker, sent once the
-// first arrived, comes in a later pass.
-void flush(lib_model::messenger::Messenger& marker, lib_model::messenger::Messenger& probe) {
-    for (int round = 0; round < 2; ++round) {
-        marker.notify_dispatcher(Msg{Msg::PathPointNameUpdated{}});
-        bool arrived = false;
-        for (int wait = 0; wait < 20'000 && !arrived; ++wait) {
-            while (auto msg = probe.try_recv()) arrived = arrived || msg->is<Msg::PathPointNameUpdated>();
-            if (!arrived) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        ASSERT_TRUE(arrived);
-    }
-}
-
 // The pane keeping its rows through the edits of a series, beside a source made afresh
 // at each step, on every level or on the ones of `levels`.
 struct KeptBoq {
@@ -314,7 +311,7 @@ struct KeptBoq {
     std::optional<std::vector<lib_model::LevelKey>> levels;
 
     void expect_fresh(const std::string& step) {
-        flush(marker, probe);
+        model_fixture::flush(marker, probe, Msg{Msg::PathPointNameUpdated{}});
         kept.check_and_handle_messages();
         boq::SignBoq fresh(series.handle, settings, quiet.add_sender());
         fresh.set_level_filter(levels);

@@ -160,7 +160,9 @@ TEST(SigningDistanceDefaults, FollowingTheModelReloadsOnlyChangesMadeElsewhere) 
             if (look.reloads) {
                 EXPECT_FALSE(editor.previous);
                 EXPECT_EQ(std::isnan(editor.draft_distance_m), std::isnan(look.distance_m));
-                if (!std::isnan(look.distance_m)) EXPECT_EQ(editor.draft_distance_m, look.distance_m);
+                if (!std::isnan(look.distance_m)) {
+                    EXPECT_EQ(editor.draft_distance_m, look.distance_m);
+                }
                 EXPECT_EQ(editor.draft_auto_enable, look.auto_enable);
             } else {
                 EXPECT_EQ(editor.previous, before);

@@ -111,7 +111,7 @@ TEST(WindowCursors, AppliesTheFramesCursorToARealWindow) {
     hidden.visible = false;
     hidden.gui = false;
     const lib_gui::testing::GlWindow gl(hidden);
-    ASSERT_TRUE(gl.ready());
+    ASSERT_TRUE(gl.ready()) << gl.failure();
     GLFWwindow* window = gl.window();
     {
         lib_gui::testing::Headless gui;

@@ -42,7 +42,7 @@ GLint texture_parameter(lib_gui::TextureId id, GLenum parameter) {
 TEST(XvfbSmoke, AtlasWithAChineseFaceAndTextureUploads) {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
     lib_gui::testing::GlWindow gl(hidden_window());
-    ASSERT_TRUE(gl.ready());
+    ASSERT_TRUE(gl.ready()) << gl.failure();
 
     auto ctx = lib_gui::Context::create();
     ctx->set_texture_backend(lib_gui::make_opengl_texture_backend());

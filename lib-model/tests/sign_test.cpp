@@ -527,7 +527,9 @@ TEST(SignMap, TheHighestNumberOfATypeOnALevelFollowsEveryChange) {
         } else if (what < 22) {
             const bool present = map.contains(key);
             EXPECT_EQ(map.set_id(key, any_id(), "X-1.01"), present);
-            if (present) EXPECT_EQ(map.get(key)->id_code, "X-1.01");
+            if (present) {
+                EXPECT_EQ(map.get(key)->id_code, "X-1.01");
+            }
         } else if (what < 29) {
             (void)map.remove(key);
         } else {

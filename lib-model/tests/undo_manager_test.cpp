@@ -3,15 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "lib_i18n/catalogues.hpp"
 #include "lib_i18n/context.hpp"
 #include "lib_model/commands/command_object.hpp"
 #include "lib_model/commands/model.hpp"
 #include "lib_model/commands/undo_manager.hpp"
 #include "lib_model/testing/notice_log.hpp"
+#include "lib_utils/testing/wait.hpp"
 #include "tag_command.hpp"
 
 namespace undo_manager_test {
@@ -115,10 +113,7 @@ TEST(UndoManager, CommandsItLetsGoOfAreFreedWhetherMadeOfOneStepOrSeveral) {
         EXPECT_EQ(name_of(model), "A");
         // Held now: the test's, A's inverse on the undo history, C's redo.
         const long held = 3;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (journal.use_count() > held && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        (void)lib_utils::test_help::wait_until([&] { return journal.use_count() <= held; });
         EXPECT_EQ(journal.use_count(), held);
     }
 }

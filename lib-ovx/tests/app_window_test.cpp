@@ -16,6 +16,7 @@
 #include "lib_gui/toolkit/context.hpp"
 #include "lib_ovx/dock_views.hpp"
 #include "lib_ovx/main_window.hpp"
+#include "lib_utils/testing/wait.hpp"
 
 #include <stb_image_write.h>
 
@@ -25,6 +26,7 @@ namespace {
 
 using lib_ovx::app::App;
 using lib_ovx::main_window::MainWindow;
+using lib_utils::test_help::wait_until;
 
 // The shown picture (RGBA rows, top row first), and how many colours it holds.
 std::size_t colours_on_screen(const std::string& name) {
@@ -77,10 +79,7 @@ TEST(AppWindow, ShowsTheStartScreenThenTheOpenedProjectWithItsTitle) {
     (*app)->request_project_action(window->gui(), lib_ovx::app::PendingProjectAction{
                                                       lib_ovx::app::PendingProjectAction::Open{project}});
     // The loader thread's task wakes the loop; a few frames settle the view.
-    for (int i = 0; i < 200 && (*app)->projects.empty(); ++i) {
-        window->run([&](lib_gui::Context& ctx) { (*app)->ui(ctx); }, 1);
-    }
-    ASSERT_FALSE((*app)->projects.empty());
+    ASSERT_TRUE(wait_until([&] { return !(*app)->projects.empty(); }, [&] { window->run(frame, 1); }));
     window->run(frame, 5);
     EXPECT_GT(colours_on_screen("project"), 3u);
     // The About window over the project, closed again with Escape.
@@ -105,8 +104,7 @@ TEST(AppWindow, ShowsTheStartScreenThenTheOpenedProjectWithItsTitle) {
     EXPECT_TRUE((*app)->save_in_progress);
     EXPECT_GT(colours_on_screen("saving"), 3u);
     // The save runs, then the Quit it was for ends the run.
-    window->run(frame, 200);
-    EXPECT_TRUE(window->close_requested());
+    EXPECT_TRUE(wait_until([&] { return window->close_requested(); }, [&] { window->run(frame, 1); }));
     EXPECT_FALSE((*app)->save_in_progress);
 }
 

@@ -24,13 +24,11 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <optional>
-#include <thread>
 #include <set>
 #include <sstream>
 #include <string>
@@ -47,6 +45,7 @@
 #include "lib_gui/plan/context_menu/context_menu_kind.hpp"
 #include "lib_gui/plan/context_menu/menu_layout.hpp"
 #include "lib_gui/plan/viewport/level_viewport.hpp"
+#include "lib_gui/reports/report_panes.hpp"
 #include "lib_gui/testing/layout_checks.hpp"
 #include "lib_gui/testing/screen_text.hpp"
 #include "lib_gui/testing/screen_windows.hpp"
@@ -56,6 +55,7 @@
 #include "lib_ovx/dock_views.hpp"
 #include "lib_ovx/project_window.hpp"
 #include "lib_project/project/project.hpp"
+#include "lib_utils/testing/wait.hpp"
 
 namespace layout_sweep_test {
 
@@ -278,9 +278,10 @@ const ImGuiTable* table_within(lib_gui::Context& ctx, std::string_view part) {
 void check_default_panes(Sweep& s, const Setting& setting) {
     s.frames(4);
     lib_gui::Context& ctx = s.ctx();
-    // The schedule's rows come from a worker: the pane is looked at once its first
-    // message line is drawn, and a frame later (the frame the rows arrive in may scroll
-    // sideways by the scroll bar they bring, until the pane takes the width they need).
+    // The schedule's rows come from a worker: the pane is looked at once they are in and
+    // its first message line (if any) is drawn, and a frame later (the frame the rows
+    // arrive in may scroll sideways by the scroll bar they bring, until the pane takes
+    // the width they need).
     const auto shows_a_message = [&] {
         const ImGuiTable* table = table_within(ctx, "message_schedule_pane");
         if (table == nullptr || table->ColumnsCount != 4) return false;
@@ -290,9 +291,15 @@ void check_default_panes(Sweep& s, const Setting& setting) {
         }
         return false;
     };
-    for (int waited = 0; waited < 500 && !shows_a_message(); ++waited) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        s.frames(1);
+    const auto& rows = s.dock().dock().message_schedule().table().source();
+    const auto settled = [&] {
+        if (rows.rows_pending()) return false;
+        const bool any_line = std::any_of(rows.rows().begin(), rows.rows().end(),
+                                          [](const auto& row) { return row.line_count > 0; });
+        return !any_line || shows_a_message();
+    };
+    if (!lib_utils::test_help::wait_until(settled, [&] { s.frames(1); })) {
+        ADD_FAILURE() << setting_name(setting) << ": the schedule never showed its message lines";
     }
     s.frames(2);
     const ImGuiTable* schedule = table_within(ctx, "message_schedule_pane");

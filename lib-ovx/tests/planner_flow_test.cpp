@@ -110,22 +110,22 @@ TEST(PlannerFlow, ANewProjectIsDrawnGeneratedSavedReopenedAndReported) {
         PlannerRun run(home / "runtime");
         ASSERT_TRUE(run.ready());
         ScreenDriver& screen = run.screen();
-        screen.frames(5);
-        EXPECT_TRUE(screen.find_text(run.text("splash-new-project")).has_value()) << "no start screen";
+        EXPECT_TRUE(run.frames_until([&] { return screen.find_text(run.text("splash-new-project")).has_value(); }))
+            << "no start screen";
 
         // File › New Project..., the New project dialog's Create, the configurator's
         // Confirm and continue.
         run.menu("menu-file", "file-new-project");
-        ASSERT_TRUE(run.frames_until([&] { return run.screen().find_text(run.text("common-create"), "new_project_choices").has_value(); }, 50));
+        ASSERT_TRUE(run.frames_until([&] { return run.screen().find_text(run.text("common-create"), "new_project_choices").has_value(); }));
         run.click("common-create", "new_project_choices");
-        ASSERT_TRUE(run.frames_until([&] { return run.screen().find_text(run.text("configurator-confirm"), run.text("configurator-title")).has_value(); }, 100));
+        ASSERT_TRUE(run.frames_until([&] { return run.screen().find_text(run.text("configurator-confirm"), run.text("configurator-title")).has_value(); }));
         run.click("configurator-confirm", run.text("configurator-title"));
-        ASSERT_TRUE(run.frames_until([&] { return run.project() != nullptr && !run.app().new_project_session; }, 100));
+        ASSERT_TRUE(run.frames_until([&] { return run.project() != nullptr && !run.app().new_project_session; }));
         EXPECT_EQ(run.title(), "Orvanta Planner : orvanta_project.ovx");
 
         // The level's tab in the dock.
         lib_gui::plan::viewport::LevelViewport* found = nullptr;
-        ASSERT_TRUE(run.frames_until([&] { return (found = run.viewport()) != nullptr; }, 100));
+        ASSERT_TRUE(run.frames_until([&] { return (found = run.viewport()) != nullptr; }));
         lib_gui::plan::viewport::LevelViewport* const vp = found;
         screen.frames(3);
         const Rect plan = vp->plan_rect();
@@ -135,7 +135,7 @@ TEST(PlannerFlow, ANewProjectIsDrawnGeneratedSavedReopenedAndReported) {
         // The drawing: the level's context menu, Edit background drawing, Import &
         // calibrate, the file picked.
         screen.click(plan.center(), GLFW_MOUSE_BUTTON_RIGHT);
-        ASSERT_TRUE(run.frames_until([&] { return run.screen().find_text(run.text("context-level-drawing")).has_value(); }, 20));
+        ASSERT_TRUE(run.frames_until([&] { return run.screen().find_text(run.text("context-level-drawing")).has_value(); }));
         run.click("context-level-drawing");
         dialogs->answer(home / "floor.svg");
         run.click("context-level-import-drawing");
@@ -151,7 +151,7 @@ TEST(PlannerFlow, ANewProjectIsDrawnGeneratedSavedReopenedAndReported) {
         ASSERT_TRUE(run.frames_until([&] {
             const auto input = calibration();
             return input && !input->show_description_modal && input->calibration_input_image.has_value();
-        }, 100));
+        }));
         // The rectangle over the whole drawing, then its size: 16 m × 10 m.
         const Rect drawn = calibration()->calibration_input_image->ss_drawing_rect;
         screen.drag(drawn.min + Vec2{1.0f, 1.0f}, drawn.max - Vec2{1.0f, 1.0f});
@@ -171,7 +171,7 @@ TEST(PlannerFlow, ANewProjectIsDrawnGeneratedSavedReopenedAndReported) {
         EXPECT_FLOAT_EQ(calibration()->ms_c_rect_size->x, 16.0f);
         EXPECT_FLOAT_EQ(calibration()->ms_c_rect_size->y, 10.0f);
         run.click("calibration-confirm", "##clb_confirmation");
-        ASSERT_TRUE(run.frames_until([&] { return counts_of(*run.model().read()).calibrated; }, 100));
+        ASSERT_TRUE(run.frames_until([&] { return counts_of(*run.model().read()).calibrated; }));
         {
             const auto read = run.model().read();
             const auto& drawing = read->levels.iter().begin()->second.drawing;
@@ -189,7 +189,7 @@ TEST(PlannerFlow, ANewProjectIsDrawnGeneratedSavedReopenedAndReported) {
         for (std::size_t i = 0; i < points.size(); ++i) {
             screen.click(points[i], GLFW_MOUSE_BUTTON_RIGHT);
             run.click("context-level-add-point");
-            ASSERT_TRUE(run.frames_until([&] { return run.model().read()->paths.node_count() == i + 1; }, 100)) << i;
+            ASSERT_TRUE(run.frames_until([&] { return run.model().read()->paths.node_count() == i + 1; })) << i;
         }
         // Where the plan shows point `i` (in the order they were made) now.
         const auto point_on_screen = [&](std::size_t i) {
@@ -209,7 +209,7 @@ TEST(PlannerFlow, ANewProjectIsDrawnGeneratedSavedReopenedAndReported) {
         screen.click(point_on_screen(1));
         screen.click(point_on_screen(2));
         screen.key(GLFW_KEY_ESCAPE);
-        ASSERT_TRUE(run.frames_until([&] { return run.model().read()->paths.edge_count() == 2; }, 100));
+        ASSERT_TRUE(run.frames_until([&] { return run.model().read()->paths.edge_count() == 2; }));
 
         // Messages › Keep updating on the go, off: messages now wait for Generate.
         ASSERT_TRUE(run.project()->auto_update_sign_msgs());
@@ -228,7 +228,7 @@ TEST(PlannerFlow, ANewProjectIsDrawnGeneratedSavedReopenedAndReported) {
         run.click("context-point-create", kPointMenu);
         screen.click(point_on_screen(0) + Vec2{0.0f, -40.0f});
         screen.click(point_on_screen(0) + Vec2{60.0f, -40.0f});
-        ASSERT_TRUE(run.frames_until([&] { return run.model().read()->signs.size() == 1; }, 100));
+        ASSERT_TRUE(run.frames_until([&] { return run.model().read()->signs.size() == 1; }));
         // The sign-face pane shows the new sign's face and, in a frame after, takes the
         // width its columns need: the plan is narrowed and fitted anew. Its points are
         // clicked again once the face is shown and the plan has held still for a few frames.
@@ -247,8 +247,7 @@ TEST(PlannerFlow, ANewProjectIsDrawnGeneratedSavedReopenedAndReported) {
                 const bool face_shown = run.screen().find_text(run.text("inspector-face-actions")).has_value();
                 still_frames = still && face_shown ? still_frames + 1 : 0;
                 return still_frames >= 3;
-            },
-            200));
+            }));
 
         // The third point becomes a target point bound to a new destination.
         screen.click(point_on_screen(2), GLFW_MOUSE_BUTTON_RIGHT);
@@ -257,7 +256,7 @@ TEST(PlannerFlow, ANewProjectIsDrawnGeneratedSavedReopenedAndReported) {
         run.click("context-target-text-hint", kPointMenu);
         screen.type("Reception");
         screen.key(GLFW_KEY_ENTER);
-        ASSERT_TRUE(run.frames_until([&] { return counts_of(*run.model().read()).bound_targets == 1; }, 100));
+        ASSERT_TRUE(run.frames_until([&] { return counts_of(*run.model().read()).bound_targets == 1; }));
         screen.key(GLFW_KEY_ESCAPE);
 
         // Messages › Generate (Re-generate once the sign has messages): the sign gets the
@@ -268,7 +267,7 @@ TEST(PlannerFlow, ANewProjectIsDrawnGeneratedSavedReopenedAndReported) {
         } else {
             run.menu("menu-messages", "messages-regenerate");
         }
-        ASSERT_TRUE(run.frames_until([&] { return run.model().read()->sign_messages.size() > before; }, 300));
+        ASSERT_TRUE(run.frames_until([&] { return run.model().read()->sign_messages.size() > before; }));
         made = counts_of(*run.model().read());
         EXPECT_EQ(made.points, 3u);
         EXPECT_EQ(made.segments, 2u);
@@ -289,7 +288,7 @@ TEST(PlannerFlow, ANewProjectIsDrawnGeneratedSavedReopenedAndReported) {
 
         // File › Quit: nothing unsaved, the window closes.
         run.menu("menu-file", "file-quit");
-        ASSERT_TRUE(run.frames_until([&] { return run.window().close_requested(); }, 100));
+        ASSERT_TRUE(run.frames_until([&] { return run.window().close_requested(); }));
         run.app().save_storage();
     }
 
@@ -310,9 +309,9 @@ TEST(PlannerFlow, ANewProjectIsDrawnGeneratedSavedReopenedAndReported) {
     // File › Export project reports ..., Export report, the bundle's path picked.
     dialogs->answer(bundle_file);
     run.menu("menu-file", "file-export-reports");
-    ASSERT_TRUE(run.frames_until([&] { return run.screen().find_text(run.text("report-export-action")).has_value(); }, 50));
+    ASSERT_TRUE(run.frames_until([&] { return run.screen().find_text(run.text("report-export-action")).has_value(); }));
     run.click("report-export-action");
-    ASSERT_TRUE(run.frames_until([&] { return std::filesystem::exists(bundle_file); }, 300));
+    ASSERT_TRUE(run.frames_until([&] { return std::filesystem::exists(bundle_file); }));
     screen.frames(5);
     keep_picture("planner_flow");
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +30,7 @@
 #include "lib_ovx/main_window.hpp"
 #include "lib_ovx/project_window.hpp"
 #include "lib_settings/app_storage.hpp"
+#include "lib_utils/testing/wait.hpp"
 #include "screen_driver.hpp"
 
 #include <stb_image_write.h>
@@ -137,9 +139,12 @@ public:
         });
         // A new window on the virtual display gets the keyboard focus some frames after it
         // is shown; input sent before then may go nowhere.
-        for (int i = 0; i < 200 && glfwGetWindowAttrib(glfw_, GLFW_FOCUSED) != GLFW_TRUE; ++i) {
-            glfwFocusWindow(glfw_);
-            screen_->frame();
+        if (!lib_utils::test_help::wait_until([this] { return glfwGetWindowAttrib(glfw_, GLFW_FOCUSED) == GLFW_TRUE; },
+                                              [this] {
+                                                  glfwFocusWindow(glfw_);
+                                                  screen_->frame();
+                                              })) {
+            ADD_FAILURE() << "the window never got the keyboard";
         }
     }
     ~PlannerRun() {
@@ -156,19 +161,16 @@ public:
     std::string text(lib_i18n::MessageId id) { return lib_gui::i18n::text(ctx(), id); }
 
     // Runs frames until `done` holds (background work finishes meanwhile); false when it
-    // never does.
-    bool frames_until(const std::function<bool()>& done, int limit = 3000) {
-        for (int i = 0; i < limit; ++i) {
-            if (done()) return true;
-            screen_->frame();
-        }
-        return done();
+    // still does not once `limit` has passed.
+    bool frames_until(const std::function<bool()>& done,
+                      std::chrono::steady_clock::duration limit = lib_utils::test_help::kPatience) {
+        return lib_utils::test_help::wait_until(done, [this] { screen_->frame(); }, limit);
     }
     // Clicks the text on screen, failing the test when it is not shown.
     void click(lib_i18n::MessageId id, std::string_view window = {}) {
         const std::string shown = text(id);
         // A window appearing is laid out in a first frame that shows nothing.
-        (void)frames_until([&] { return screen_->find_text(shown, window).has_value(); }, 10);
+        (void)frames_until([&] { return screen_->find_text(shown, window).has_value(); });
         if (!screen_->click_text(shown, window)) {
             keep_picture(std::string("missing-") + std::string(id.view()));
             FAIL() << "not on screen: " << shown;
@@ -182,7 +184,8 @@ public:
         for (int attempt = 0; attempt < 3; ++attempt) {
             click(title, "##MainMenuBar");
             screen_->frame();
-            if (frames_until([&] { return screen_->find_text(shown, "##Menu_").has_value(); }, 10)) break;
+            const auto menu_shown = [&] { return screen_->find_text(shown, "##Menu_").has_value(); };
+            if (frames_until(menu_shown, std::chrono::seconds(5))) break;
         }
         click(entry, "##Menu_");
         screen_->frames(2);

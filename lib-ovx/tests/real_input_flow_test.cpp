@@ -23,10 +23,12 @@
 
 #include "lib_gui/plan/context_menu/context_menu.hpp"
 #include "lib_gui/plan/context_menu/menu_layout.hpp"
+#include "lib_gui/toolkit/keys.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_utils/file_dialog.hpp"
 #include "lib_utils/testing/files.hpp"
 #include "lib_utils/testing/scripted_file_dialogs.hpp"
+#include "lib_utils/testing/wait.hpp"
 #include "planner_run.hpp"
 
 // Last: Xlib defines macros (Status, None, Bool) that clash with our names.
@@ -47,6 +49,15 @@ using planner_run::keep_picture;
 using planner_run::PlannerRun;
 
 constexpr std::string_view kPointMenu = "##pp_ctx_menu_area";
+
+// The toolkit's key for a key of the window system the test presses (a letter or Escape).
+lib_gui::Key toolkit_key(KeySym sym) {
+    if (sym >= XK_a && sym <= XK_z) {
+        return static_cast<lib_gui::Key>(static_cast<int>(lib_gui::Key::A) + static_cast<int>(sym - XK_a));
+    }
+    EXPECT_EQ(sym, static_cast<KeySym>(XK_Escape)) << "a key the test has no toolkit key for";
+    return lib_gui::Key::Escape;
+}
 
 // Pointer and keys of the window system, through its own connection: every event is
 // flushed at once, so it reaches the window while the test runs its frames.
@@ -96,14 +107,21 @@ public:
     explicit RealDriver(PlannerRun& run) : run_(run), x_(run.window().native_handle()) {}
     bool ready() const { return x_.ready(); }
 
-    // Runs frames until `done`, at most `seconds` long.
-    bool until(const std::function<bool()>& done, int seconds = 30) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < end) {
-            if (done()) return true;
-            run_.screen().frame();
-        }
-        return done();
+    // Runs frames until `done`, at most `limit` long.
+    bool until(const std::function<bool()>& done,
+               std::chrono::steady_clock::duration limit = lib_utils::test_help::kPatience) {
+        return run_.frames_until(done, limit);
+    }
+    // Runs frames until the toolkit saw `sym` go down and up again and no modifier is
+    // held any more.
+    bool until_released(KeySym sym) {
+        const lib_gui::Key key = toolkit_key(sym);
+        bool went_down = false;
+        return until([&] {
+            went_down = went_down || lib_gui::key_down(key);
+            const ImGuiIO& io = ImGui::GetIO();
+            return went_down && !lib_gui::key_down(key) && !io.KeyCtrl && !io.KeyShift && !io.KeyAlt;
+        });
     }
     // Runs frames for `ms` milliseconds of wall time (a key held meanwhile).
     void frames_for(int ms) {
@@ -155,24 +173,26 @@ public:
         const std::string shown = run_.text(entry);
         for (int attempt = 0; attempt < 3; ++attempt) {
             if (!click_id(title, "##MainMenuBar")) return false;
-            if (until([&] { return run_.screen().find_text(shown, "##Menu_").has_value(); }, 5)) break;
+            const auto menu_shown = [&] { return run_.screen().find_text(shown, "##Menu_").has_value(); };
+            if (until(menu_shown, std::chrono::seconds(5))) break;
         }
         return click_text(shown, "##Menu_");
     }
     // `sym` pressed with `modifiers` held, for `ms` milliseconds of frames (0: a tap
-    // released before the next frame), then released.
-    void key(KeySym sym, const std::vector<KeySym>& modifiers, int ms) {
+    // released before the next frame), then released; done once the toolkit saw it so.
+    bool key(KeySym sym, const std::vector<KeySym>& modifiers, int ms) {
         for (KeySym m : modifiers) x_.key(m, true);
         x_.key(sym, true);
         if (ms > 0) frames_for(ms);
         x_.key(sym, false);
         for (KeySym m : modifiers) x_.key(m, false);
-        frames_for(150);
+        return until_released(sym);
     }
     // `sym` with `modifiers` as automation tools send a chord: the modifiers down, the
     // key down, the modifiers up, the key up, in one go; with `modifiers_seen_first` the
-    // toolkit sees the modifiers held before the rest comes at once.
-    void chord(KeySym sym, const std::vector<KeySym>& modifiers, bool modifiers_seen_first) {
+    // toolkit sees the modifiers held before the rest comes at once. Done once the
+    // toolkit saw the key go down and up again.
+    bool chord(KeySym sym, const std::vector<KeySym>& modifiers, bool modifiers_seen_first) {
         for (KeySym m : modifiers) x_.queue_key(m, true);
         if (modifiers_seen_first) {
             x_.flush();
@@ -182,13 +202,14 @@ public:
         for (KeySym m : modifiers) x_.queue_key(m, false);
         x_.queue_key(sym, false);
         x_.flush();
-        frames_for(150);
+        return until_released(sym);
     }
-    void tap(KeySym sym, int ms) {
+    // `sym` held `ms` milliseconds while no frame runs, then released.
+    bool tap(KeySym sym, int ms) {
         x_.key(sym, true);
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         x_.key(sym, false);
-        frames_for(150);
+        return until_released(sym);
     }
 
 private:
@@ -312,9 +333,9 @@ TEST(RealInputFlow, SignsOfTwoTypesArePlacedRetypedUndoneSavedAndReopened) {
             ASSERT_TRUE(x.click(point_on_screen(i), 3));
             ASSERT_TRUE(x.click_id("context-point-decision", kPointMenu));
             // Escape closes the menu, a second one lets go of the point it selected.
-            x.key(XK_Escape, {}, 60);
+            ASSERT_TRUE(x.key(XK_Escape, {}, 60));
             ASSERT_TRUE(x.until(menu_closed));
-            x.key(XK_Escape, {}, 60);
+            ASSERT_TRUE(x.key(XK_Escape, {}, 60));
             ASSERT_TRUE(x.until([&] { return vp->selection().empty(); }));
         }
 
@@ -325,7 +346,9 @@ TEST(RealInputFlow, SignsOfTwoTypesArePlacedRetypedUndoneSavedAndReopened) {
         for (const auto& [point, type_name] : placing) {
             const std::size_t before = run.model().read()->signs.size();
             ASSERT_TRUE(x.click(point_on_screen(point), 3));
-            if (!type_combo()) ASSERT_TRUE(x.click_id("context-point-create-sign", kPointMenu));
+            if (!type_combo()) {
+                ASSERT_TRUE(x.click_id("context-point-create-sign", kPointMenu));
+            }
             std::optional<Rect> combo;
             ASSERT_TRUE(x.until([&] { return (combo = type_combo()).has_value(); })) << "no sign type drop-down";
             if (type_name) {
@@ -337,7 +360,7 @@ TEST(RealInputFlow, SignsOfTwoTypesArePlacedRetypedUndoneSavedAndReopened) {
             ASSERT_TRUE(x.click(at + Vec2{0.0f, -70.0f}));
             ASSERT_TRUE(x.click(at + Vec2{60.0f, -70.0f}));
             ASSERT_TRUE(x.until([&] { return run.model().read()->signs.size() == before + 1; }));
-            x.key(XK_Escape, {}, 60);
+            ASSERT_TRUE(x.key(XK_Escape, {}, 60));
             ASSERT_TRUE(x.until([&] { return vp->selection().empty() && menu_closed(); }));
         }
         const auto types_now = [&] { return sign_types_by_code(*run.model().read()); };
@@ -375,37 +398,35 @@ TEST(RealInputFlow, SignsOfTwoTypesArePlacedRetypedUndoneSavedAndReopened) {
             const auto* sign = model->signs.get(first_sign);
             return sign != nullptr && sign->id.stk == new_type;
         })) << "the sign's type did not change";
-        x.key(XK_Escape, {}, 60);
+        ASSERT_TRUE(x.key(XK_Escape, {}, 60));
         ASSERT_TRUE(x.until(menu_closed));
         const auto after_change = types_now();
         ASSERT_NE(after_change, before_change);
 
-        // Control+Z held 150 ms undoes exactly the type change.
-        x.key(XK_z, {XK_Control_L}, 150);
-        run.screen().frames(10);
+        // Control+Z held 150 ms undoes exactly the type change (undo runs in the frame
+        // its press reaches, so once the key is seen up every step it made is in).
+        ASSERT_TRUE(x.key(XK_z, {XK_Control_L}, 150));
         EXPECT_EQ(types_now(), before_change) << "one undo step";
         EXPECT_EQ(run.model().read()->signs.size(), 2u);
         // Control+Shift+Z sent at once redoes it; Control+Z whose Z goes down in the
         // instant Control goes up undoes it again.
-        x.chord(XK_z, {XK_Control_L, XK_Shift_L}, false);
-        EXPECT_TRUE(x.until([&] { return types_now() == after_change; }, 10)) << "the chord's redo was lost";
-        x.chord(XK_z, {XK_Control_L}, true);
-        EXPECT_TRUE(x.until([&] { return types_now() == before_change; }, 10)) << "the chord's undo was lost";
-        run.screen().frames(10);
-        EXPECT_EQ(types_now(), before_change) << "one step each";
-        EXPECT_EQ(run.model().read()->signs.size(), 2u);
+        ASSERT_TRUE(x.chord(XK_z, {XK_Control_L, XK_Shift_L}, false));
+        EXPECT_TRUE(x.until([&] { return types_now() == after_change; })) << "the chord's redo was lost";
+        ASSERT_TRUE(x.chord(XK_z, {XK_Control_L}, true));
+        EXPECT_TRUE(x.until([&] { return types_now() == before_change; })) << "the chord's undo was lost";
+        EXPECT_EQ(run.model().read()->signs.size(), 2u) << "one step each";
 
         // A 10 ms tap of Escape closes a context menu.
         ASSERT_TRUE(x.click(point_on_screen(1), 3));
         ASSERT_TRUE(x.until([&] { return !menu_closed(); }));
         run.screen().frames(3);
-        x.tap(XK_Escape, 10);
-        EXPECT_TRUE(x.until(menu_closed, 10)) << "the tap was lost";
+        ASSERT_TRUE(x.tap(XK_Escape, 10));
+        EXPECT_TRUE(x.until(menu_closed)) << "the tap was lost";
 
         // Control+S asks for the path and saves; File › Quit closes the window.
         saved = types_now();
         dialogs->answer(project_file);
-        x.key(XK_s, {XK_Control_L}, 60);
+        ASSERT_TRUE(x.key(XK_s, {XK_Control_L}, 60));
         ASSERT_TRUE(x.until([&] {
             return std::filesystem::exists(project_file) && !run.app().save_in_progress && !run.app().pending_save;
         }));

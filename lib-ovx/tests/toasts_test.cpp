@@ -81,7 +81,8 @@ TEST(Toasts, ARecordAfterALongFrameShowsItsWholeTime) {
             toasts.show(gui.ctx(), receiver);
         });
     };
-    ASSERT_TRUE(sender.send(lib_log::LogMsg{lib_utils::log::Level::Error, "import", "CSV file is not recognized"}));
+    ASSERT_TRUE(sender.send(lib_log::LogMsg{lib_utils::log::Level::Error, "import", "CSV file is not recognized",
+                                            std::nullopt, std::nullopt, std::nullopt}));
     // The toast on the screen: its text, its box and the strip of its remaining time
     // along its bottom edge.
     const auto shown = [&] {

@@ -123,7 +123,9 @@ TEST(DrawingXml, RefusesRunawayExpansionDeepNestingAndNonDocuments) {
         const auto read = img::read_xml_document(text);
         const auto checked = img::check_xml_document(text);
         EXPECT_EQ(read.has_value(), checked.has_value()) << text.substr(0, 40);
-        if (!read && !checked) EXPECT_EQ(read.error(), checked.error()) << text.substr(0, 40);
+        if (!read && !checked) {
+            EXPECT_EQ(read.error(), checked.error()) << text.substr(0, 40);
+        }
     }
     EXPECT_TRUE(img::check_xml_document(at_cap).has_value());
 }

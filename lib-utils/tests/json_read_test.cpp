@@ -279,7 +279,9 @@ TEST(JsonRead, FieldNamesMatchOnlyTheSameText) {
             EXPECT_FALSE(lib_utils::stored::detail::same_name(name, other)) << n << " " << at;
         }
         EXPECT_FALSE(lib_utils::stored::detail::same_name(name, name + "a")) << n;
-        if (n > 0) EXPECT_FALSE(lib_utils::stored::detail::same_name(name, name.substr(0, n - 1))) << n;
+        if (n > 0) {
+            EXPECT_FALSE(lib_utils::stored::detail::same_name(name, name.substr(0, n - 1))) << n;
+        }
     }
 }
 

@@ -476,7 +476,9 @@ TEST(JsonStreamingRead, NumbersReadStraightFromTheTextAreTheCorrectlyRoundedValu
         expect_same<std::tuple<std::int64_t, std::uint32_t, std::int8_t, std::string>>(followed);
         expect_same<std::tuple<std::uint32_t, double, float, std::string>>(followed);
         const auto read = json::from_text<double>(text);
-        if (read) EXPECT_EQ(*read, std::strtod(text.c_str(), nullptr)) << text;
+        if (read) {
+            EXPECT_EQ(*read, std::strtod(text.c_str(), nullptr)) << text;
+        }
         if (HasFailure()) return;
     }
 }

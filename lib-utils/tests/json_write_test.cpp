@@ -271,7 +271,9 @@ TEST(JsonWrite, AWriterWithASinkHandsOnTheSameTextInPieces) {
         std::string joined;
         for (const std::string& p : pieces) joined += p;
         EXPECT_EQ(joined, expected) << piece;
-        if (piece < 1000) EXPECT_GT(pieces.size(), expected.size() / 1000) << piece;
+        if (piece < 1000) {
+            EXPECT_GT(pieces.size(), expected.size() / 1000) << piece;
+        }
 
         json::Writer failing([](std::string_view) {}, piece);
         write(failing, std::numeric_limits<double>::infinity());

@@ -35,7 +35,9 @@ void expect_order_kept(const std::vector<Placed>& parts) {
                 EXPECT_EQ(a.style, b.style) << i << " " << j;
                 continue;
             }
-            if (boxes_overlap(a.box, b.box)) EXPECT_LT(a.batch, b.batch) << i << " " << j;
+            if (boxes_overlap(a.box, b.box)) {
+                EXPECT_LT(a.batch, b.batch) << i << " " << j;
+            }
         }
     }
 }

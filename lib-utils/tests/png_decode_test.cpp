@@ -32,10 +32,10 @@ struct PngLayout {
     int color_type = 0;
     int depth = 8;
     int interlace = 0;
-    Bytes samples;             // the unfiltered rows (palette indices for palette images)
+    Bytes samples{};           // the unfiltered rows (palette indices for palette images)
     int first_filter = 0;      // row y uses filter (first_filter + y) % 5
-    Bytes palette;             // RGB triples
-    std::optional<Bytes> transparency;
+    Bytes palette{};           // RGB triples
+    std::optional<Bytes> transparency{};
     std::size_t image_chunk_size = 0;  // the zlib stream split into IDAT chunks of this size (0: one)
     bool text_chunks = false;  // ancillary chunks before and between the IDAT chunks
 };

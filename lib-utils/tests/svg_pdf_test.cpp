@@ -134,7 +134,9 @@ TEST(SvgPdf, ADeepDrawingIsConverted) {
     auto pdf = img::svg_to_pdf(deep(652), pdf_test_fonts());
     ASSERT_TRUE(pdf.has_value()) << pdf.error().what();
     EXPECT_TRUE(std::string(pdf->begin(), pdf->begin() + 5) == "%PDF-");
-    if (const auto text = run_pdf_tool("pdftotext", *pdf)) EXPECT_NE(text->find("Deep"), std::string::npos) << *text;
+    if (const auto text = run_pdf_tool("pdftotext", *pdf)) {
+        EXPECT_NE(text->find("Deep"), std::string::npos) << *text;
+    }
     auto too_deep = img::svg_to_pdf(deep(1100), pdf_test_fonts());
     ASSERT_FALSE(too_deep.has_value());
     EXPECT_EQ(too_deep.error().message, "the document nests elements deeper than 1024");

@@ -92,7 +92,9 @@ TEST(Uuid, EveryByteAtEveryDigitIsAcceptedExactlyWhenItIsAHexDigit) {
             // The hyphenated form's own quick reading agrees.
             const auto quick = Uuid::from_hyphenated(text);
             ASSERT_EQ(quick.has_value(), hex) << at << " " << c;
-            if (hex) EXPECT_EQ(*quick, *id) << at << " " << c;
+            if (hex) {
+                EXPECT_EQ(*quick, *id) << at << " " << c;
+            }
             if (hex) {
                 EXPECT_EQ(id->to_string(), lib_utils::text::ascii_lower(text)) << at << " " << c;
             }

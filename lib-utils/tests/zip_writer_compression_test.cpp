@@ -239,7 +239,9 @@ void expect_same_archive(const std::vector<Entry>& entries) {
         // A wrong password passes the one-byte check once in 256 tries (the header's
         // bytes are random); only the content's checksum then refuses it, and an empty
         // entry has none to fail.
-        if (!entries[i].data.empty()) EXPECT_EQ(entry_data(*got, i, "wrong", false), std::nullopt);
+        if (!entries[i].data.empty()) {
+            EXPECT_EQ(entry_data(*got, i, "wrong", false), std::nullopt);
+        }
         // ... and holds the compressed data the entry has when written without one.
         std::vector<Entry> unencrypted = entries;
         unencrypted[i].options.password.clear();

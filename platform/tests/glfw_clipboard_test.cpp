@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+#include "lib_utils/testing/clipboard_lock.hpp"
+
 namespace glfw_clipboard_test {
 
 TEST(GlfwClipboard, RefusesBeforeGlfwStartsThenRoundTripsText) {
@@ -19,6 +21,8 @@ TEST(GlfwClipboard, RefusesBeforeGlfwStartsThenRoundTripsText) {
     if (std::getenv("DISPLAY") == nullptr || glfwInit() != GLFW_TRUE) {
         GTEST_SKIP() << "no display for GLFW";
     }
+    const lib_utils::test_help::ClipboardLock clipboard;
+    ASSERT_TRUE(clipboard.held());
     ASSERT_TRUE(board->set_text("Sign\tCount\n\"A\"\t3\n\xe2\x86\x92"));
     EXPECT_EQ(board->text(), "Sign\tCount\n\"A\"\t3\n\xe2\x86\x92");
 

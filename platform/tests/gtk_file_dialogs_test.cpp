@@ -1,5 +1,6 @@
 #include "platform/gtk_file_dialogs.hpp"
 
+#include <chrono>
 #include <clocale>
 #include <cstdlib>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "lib_utils/fatal.hpp"
 #include "lib_utils/testing/capture_logger.hpp"
+#include "lib_utils/testing/wait.hpp"
 #include "platform/gtk_start.hpp"
 
 namespace gtk_file_dialogs_test {
@@ -39,7 +41,9 @@ namespace {
 
 // What the test saw of the panel that was up; the panel is then cancelled.
 struct Seen {
-    int ticks = 0;
+    // Until when a save panel's folder may still be loading.
+    std::chrono::steady_clock::time_point folder_patience =
+        std::chrono::steady_clock::now() + lib_utils::test_help::kPatience;
     bool found = false;
     bool save = false;
     int filters = 0;
@@ -68,7 +72,8 @@ gboolean look_and_cancel(gpointer data) {
         gchar* folder = gtk_file_chooser_get_current_folder(chooser);
         seen->folder = folder ? folder : "";
         g_free(folder);
-        if (seen->save && seen->folder.empty() && ++seen->ticks < 100) {  // the folder is still loading
+        if (seen->save && seen->folder.empty() && std::chrono::steady_clock::now() < seen->folder_patience) {
+            // the folder is still loading
             g_list_free(windows);
             return G_SOURCE_CONTINUE;
         }

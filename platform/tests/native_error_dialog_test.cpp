@@ -4,12 +4,14 @@
 
 #include <gtk/gtk.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <thread>
 
 #include "lib_utils/fatal.hpp"
 #include "lib_utils/native_error.hpp"
+#include "lib_utils/testing/wait.hpp"
 #include "platform/gtk_start.hpp"
 
 namespace native_error_dialog_test {
@@ -22,7 +24,8 @@ struct Seen {
     GtkMessageType type = GTK_MESSAGE_OTHER;
     bool modal = false;
     bool has_parent = true;
-    int tries = 0;
+    // Until when the dialog is looked for.
+    std::chrono::steady_clock::time_point patience = std::chrono::steady_clock::now() + lib_utils::test_help::kPatience;
 };
 
 // Finds the open message dialog, notes what it shows and presses OK.
@@ -46,7 +49,7 @@ gboolean answer_dialog(gpointer data) {
         answered = true;
     }
     g_list_free(windows);
-    return answered || ++seen->tries > 200 ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+    return answered || std::chrono::steady_clock::now() > seen->patience ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "lib_utils/fatal.hpp"
+#include "lib_utils/testing/clipboard_lock.hpp"
 
 namespace system_clipboard_test {
 
@@ -26,6 +27,8 @@ TEST(SystemClipboard, TextsGoToTheTextClipboard) {
 
 TEST(SystemClipboard, AnImageRoundTripsThroughGtk) {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display for GTK";
+    const lib_utils::test_help::ClipboardLock clipboard;
+    ASSERT_TRUE(clipboard.held());
     lib_utils::mark_main_thread();
     auto board = platform::make_system_clipboard(std::make_shared<MemoryClipboard>());
     // Opaque red, half-transparent green (premultiplied), transparent.

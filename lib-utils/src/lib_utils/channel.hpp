@@ -140,7 +140,7 @@ private:
             return std::unexpected(state_->senders == 0 ? TryRecvError::Disconnected
                                                         : TryRecvError::Empty);
         }
-        T value = std::move(state_->queue.front());
+        lib_utils::Expected<T, TryRecvError> value(std::move(state_->queue.front()));
         state_->queue.pop_front();
         return value;
     }

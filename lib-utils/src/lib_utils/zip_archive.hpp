@@ -61,13 +61,13 @@ DosDateTime dos_date_time_utc(std::int64_t unix_seconds);
 // 1 January 2000, so equal contents give equal archives).
 struct EntryOptions {
     std::uint32_t unix_mode = 0100644;
-    std::string password;
+    std::string password{};
     std::uint32_t compression_level = 0;
-    std::optional<DosDateTime> modified;
+    std::optional<DosDateTime> modified{};
     // A modification time in local time, kept at the format's two-second resolution
     // (used when `modified` is not given); a time outside the format's years 1980–2107
     // makes `start_entry` fail with libzip's "Invalid argument".
-    std::optional<std::time_t> modification_time;
+    std::optional<std::time_t> modification_time{};
 };
 
 // What the archive says about one entry.

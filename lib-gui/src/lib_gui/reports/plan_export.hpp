@@ -34,7 +34,7 @@ struct PlanExportOptions {
     const lib_i18n::ReportContext* report = nullptr;
     lib_settings::report_export::ReportExportSettings settings;
     // The creation date a PDF carries; none: the time it is made.
-    std::optional<std::time_t> created;
+    std::optional<std::time_t> created{};
 };
 
 class PlanExporter {

@@ -55,15 +55,15 @@ void arrange_window_order(Context& ctx);
 // the current stacking order (back to front).
 struct StackEntry {
     // The index of the entry it must lie above, if any.
-    std::optional<std::size_t> owner;
+    std::optional<std::size_t> owner{};
     // A pop-up: above every entry of its group that is none.
     bool popup = false;
     // Among the entries sharing an owner: higher ranks lie above lower ones, equal
     // ranks by `sequence` when both have one, else in their current order.
     int rank = 0;
-    std::optional<std::size_t> sequence;
+    std::optional<std::size_t> sequence{};
     // A modal dialog: its position among the open modals (the first opened is 0).
-    std::optional<std::size_t> modal;
+    std::optional<std::size_t> modal{};
 };
 // The new stacking order, as indices into `entries` (back to front): every entry above
 // its owner and its owner's lower-ranked entries, pop-ups above the other entries,

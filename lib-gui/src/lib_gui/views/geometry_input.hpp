@@ -21,7 +21,7 @@ namespace lib_gui::views {
 struct GeometryInput {
     Id id;
     float& value;
-    std::string prefix;
+    std::string prefix{};
     double speed = 1.0;
     float min = std::numeric_limits<float>::lowest();
     float max = std::numeric_limits<float>::max();

@@ -33,7 +33,7 @@ widgets::ShownUnit shown_unit(WalkingDistanceUnit unit);
 widgets::ShownUnit shown_unit(SignDimensionUnit unit);
 
 struct MeasurementInput {
-    std::string prefix;  // before the number
+    std::string prefix{};  // before the number
     double speed = 1.0;
     Id id;
     float& value;  // metres or millimetres

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <string>
 
 #include "lib_gui/toolkit/fonts/install.hpp"
 #include "lib_gui/toolkit/textures.hpp"
+#include "lib_utils/testing/wait.hpp"
 
 #define GLFW_INCLUDE_NONE
 #include <GL/gl.h>
@@ -61,27 +63,66 @@ void keep_shot(const Pixels& pixels, std::string_view name) {
     out.write(reinterpret_cast<const char*>(pixels.rgb.data()), static_cast<std::streamsize>(pixels.rgb.size()));
 }
 
+namespace {
+
+// What GLFW last reported going wrong, for a window that could not be made.
+std::string& last_glfw_error() {
+    static std::string text;
+    return text;
+}
+
+void note_glfw_error(int code, const char* description) {
+    last_glfw_error() = std::string(description != nullptr ? description : "") + " (GLFW error " +
+                        std::to_string(code) + ")";
+}
+
+}  // namespace
+
 GlWindow::GlWindow(GlWindowOptions options) : options_(std::move(options)) {
-    if (!glfwInit()) return;
-    if (!options_.visible) glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    window_ = glfwCreateWindow(options_.width, options_.height, options_.title.c_str(), nullptr, nullptr);
-    glfwDefaultWindowHints();
-    if (window_ == nullptr) return;
+    using lib_utils::test_help::wait_until;
+    glfwSetErrorCallback(note_glfw_error);
+    // The display's server may still be starting, and on a loaded machine a window and
+    // its context may be refused for a while: both are asked for again until the limit.
+    if (!wait_until([] { return glfwInit() == GLFW_TRUE; })) {
+        failure_ = "no connection to the display: " + last_glfw_error();
+        return;
+    }
+    const auto create = [this] {
+        if (!options_.visible) glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+        glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+        glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+        glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+        window_ = glfwCreateWindow(options_.width, options_.height, options_.title.c_str(), nullptr, nullptr);
+        glfwDefaultWindowHints();
+        return window_ != nullptr;
+    };
+    if (!wait_until(create)) {
+        failure_ = "no window with an OpenGL 3.3 context: " + last_glfw_error();
+        return;
+    }
+    // A shown window is on the screen once the server has mapped it.
+    if (options_.visible && !wait_until([this] {
+            glfwPollEvents();
+            return glfwGetWindowAttrib(window_, GLFW_VISIBLE) == GLFW_TRUE;
+        })) {
+        failure_ = "the window was never shown";
+        return;
+    }
     glfwMakeContextCurrent(window_);
     if (!options_.gui) return;
     ctx_ = Context::create();
     if (options_.window_input) {
         ctx_->set_pixels_per_point(1.0f);
         window_backend_ = ImGui_ImplGlfw_InitForOpenGL(window_, true);
+        if (!window_backend_) failure_ = "the GUI's window back end did not start";
     }
     renderer_ = ImGui_ImplOpenGL3_Init("#version 330 core");
     if (renderer_) {
         // The font atlas is the texture registry's, not the renderer's.
         ImGui_ImplOpenGL3_CreateDeviceObjects();
         ImGui_ImplOpenGL3_DestroyFontsTexture();
+    } else {
+        failure_ = "the GUI's OpenGL renderer did not start";
     }
     ctx_->set_texture_backend(make_opengl_texture_backend());
     if (options_.image_loaders) ctx_->install_image_loaders();
@@ -100,7 +141,7 @@ GlWindow::~GlWindow() {
 }
 
 bool GlWindow::ready() const {
-    if (window_ == nullptr) return false;
+    if (window_ == nullptr || !failure_.empty()) return false;
     if (!options_.gui) return true;
     return ctx_ && renderer_ && (window_backend_ || !options_.window_input);
 }
@@ -153,6 +194,20 @@ Pixels GlWindow::pixels() const {
 Pixels GlWindow::shot(const std::function<void()>& draw, const std::optional<Input>& input) {
     frame(draw, input);
     return pixels();
+}
+
+std::optional<Pixels> GlWindow::settle(const std::function<void()>& draw, const std::optional<Input>& input) {
+    Pixels before = shot(draw, input);
+    std::optional<Pixels> settled;
+    (void)lib_utils::test_help::wait_until([&] { return settled.has_value(); },
+                                           [&] {
+                                               Pixels now = shot(draw, input);
+                                               const auto due = ctx_->repaint()->deadline();
+                                               const bool calm = !due || *due > Repaint::Clock::now();
+                                               if (calm && now == before) settled = std::move(now);
+                                               else before = std::move(now);
+                                           });
+    return settled;
 }
 
 std::array<unsigned char, 3> GlWindow::pixel_at(float x, float y) const {

@@ -81,8 +81,11 @@ public:
     GlWindow(const GlWindow&) = delete;
     GlWindow& operator=(const GlWindow&) = delete;
 
-    // The window and its context were made, and the back ends asked for started.
+    // The window and its context were made, and the back ends asked for started. The
+    // window waits for its display's server and, when shown, until it is on the screen.
     bool ready() const;
+    // Why the window is not ready (empty when it is).
+    const std::string& failure() const { return failure_; }
     GLFWwindow* window() const { return window_; }
     Context& ctx() { return *ctx_; }
     int width() const { return options_.width; }
@@ -96,6 +99,11 @@ public:
     Pixels pixels() const;
     // `frame`, then its pixels.
     Pixels shot(const std::function<void()>& draw, const std::optional<Input>& input = std::nullopt);
+    // Frames of `draw` (with `input`) until the picture has settled: the last frame asked
+    // for no further frame at once (the planner's own loop would wait now) and drew what
+    // the frame before it drew. Its pixels; none when it still changes once the tests'
+    // time limit has passed. Work that a view runs off the frame is not waited for.
+    std::optional<Pixels> settle(const std::function<void()>& draw, const std::optional<Input>& input = std::nullopt);
     // The pixel at (x, y) from the top left of the last frame drawn.
     std::array<unsigned char, 3> pixel_at(float x, float y) const;
 
@@ -106,6 +114,7 @@ private:
     bool renderer_ = false;
     bool window_backend_ = false;
     bool swap_due_ = false;
+    std::string failure_;
 };
 
 }  // namespace lib_gui::testing

@@ -138,14 +138,16 @@ std::vector<DrawnWord> drawn_words() {
     const auto glyphs = atlas_glyphs();
     for (int l = 0; l < data->CmdListsCount; ++l) {
         const ImVector<ImDrawVert>& vtx = data->CmdLists[l]->VtxBuffer;
-        std::optional<DrawnWord> word;
+        // The word being read, while `in_word`.
+        DrawnWord word;
+        bool in_word = false;
         const ImFontGlyph* last = nullptr;
         float last_pen = 0.0f;
         float last_scale = 1.0f;
         ImU32 last_colour = 0;
         const auto finish = [&] {
-            if (word) words.push_back(std::move(*word));
-            word.reset();
+            if (in_word) words.push_back(std::move(word));
+            in_word = false;
             last = nullptr;
         };
         for (int i = 0; i + 3 < vtx.Size;) {
@@ -163,19 +165,20 @@ std::vector<DrawnWord> drawn_words() {
             const float pen = a.pos.x - glyph.X0 * scale;  // where the glyph's advance starts
             const float top = a.pos.y - glyph.Y0 * scale;   // the line's top
             bool joins = false;
-            if (last != nullptr && word && a.col == last_colour && std::abs(scale - last_scale) < 0.01f) {
+            if (last != nullptr && in_word && a.col == last_colour && std::abs(scale - last_scale) < 0.01f) {
                 const float expected = last_pen + last->AdvanceX * last_scale;
-                const float last_top = word->min.y;  // approximately: the same line
+                const float last_top = word.min.y;  // approximately: the same line
                 joins = std::abs(pen - expected) <= kSlack && std::abs(top - last_top) < height * scale;
             }
             if (!joins) {
                 finish();
                 word = DrawnWord{{}, a.pos, c.pos};
-                word->min.y = top;
+                word.min.y = top;
+                in_word = true;
             }
-            append_utf8(word->text, found->second.code);
-            word->max.x = std::max(word->max.x, c.pos.x);
-            word->max.y = std::max(word->max.y, c.pos.y);
+            append_utf8(word.text, found->second.code);
+            word.max.x = std::max(word.max.x, c.pos.x);
+            word.max.y = std::max(word.max.y, c.pos.y);
             last = &glyph;
             last_pen = pen;
             last_scale = scale;

@@ -687,7 +687,7 @@ SignMsgMap::FaceEntries& SignMsgMap::indexed_face(const SignFaceRef& face) {
     std::vector<FaceEntries>& faces = by_sign_[face.sign];
     auto f = std::lower_bound(faces.begin(), faces.end(), face.face_idx,
                               [](const FaceEntries& e, std::uint8_t idx) { return e.face_idx < idx; });
-    if (f == faces.end() || f->face_idx != face.face_idx) f = faces.insert(f, FaceEntries{face.face_idx});
+    if (f == faces.end() || f->face_idx != face.face_idx) f = faces.insert(f, FaceEntries{face.face_idx, 0, {}});
     return *f;
 }
 

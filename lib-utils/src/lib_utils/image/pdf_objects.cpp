@@ -332,10 +332,14 @@ Result<std::vector<Ref>> Reader::pages() const {
     return out;
 }
 
-Writer::Writer() {
-    static constexpr std::string_view kHeader = "%PDF-1.5\n%\xb5\xed\xae\xfb\n";
-    out_.insert(out_.end(), kHeader.begin(), kHeader.end());
-}
+namespace {
+
+// The version line and the binary marker line every file starts with.
+constexpr std::string_view kPdfHeader = "%PDF-1.5\n%\xb5\xed\xae\xfb\n";
+
+}  // namespace
+
+Writer::Writer() : out_(kPdfHeader.begin(), kPdfHeader.end()) {}
 
 std::uint32_t Writer::reserve() {
     offsets_.push_back(0);

@@ -116,7 +116,7 @@ bool ProjectPresentationEditor::ui(Context& ctx) const {
     const ProjectPresentation presentation_before = presentation;
     const std::optional<std::string> ordering_before =
         message_ordering_locale ? std::optional<std::string>(*message_ordering_locale) : std::nullopt;
-    const std::optional<LengthUnit> unit_before = geometry_unit ? std::optional(*geometry_unit) : std::nullopt;
+    const LengthUnit unit_before = geometry_unit != nullptr ? *geometry_unit : LengthUnit{};
     const Id grid_id{ImGui::GetID("project_presentation_editor")};
     const bool pending = NumericInput::has_pending_edits(ctx);
 
@@ -179,8 +179,8 @@ bool ProjectPresentationEditor::ui(Context& ctx) const {
 
     const std::optional<std::string> ordering_after =
         message_ordering_locale ? std::optional<std::string>(*message_ordering_locale) : std::nullopt;
-    const std::optional<LengthUnit> unit_after = geometry_unit ? std::optional(*geometry_unit) : std::nullopt;
-    return presentation != presentation_before || ordering_after != ordering_before || unit_after != unit_before;
+    const bool unit_changed = geometry_unit != nullptr && *geometry_unit != unit_before;
+    return presentation != presentation_before || ordering_after != ordering_before || unit_changed;
 }
 
 }  // namespace lib_gui::editors::project_editor

@@ -44,7 +44,7 @@ struct PlanExportOptions {
     std::shared_ptr<const lib_i18n::ReportContext> report_context;
     lib_settings::report_export::ReportExportSettings settings;
     // The creation date of a PDF (plan_files.hpp); none: the time it is made.
-    std::optional<std::time_t> created;
+    std::optional<std::time_t> created{};
 };
 
 // What a plan is made of: the level and the project's shared model and settings.

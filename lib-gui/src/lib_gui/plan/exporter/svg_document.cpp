@@ -177,8 +177,10 @@ void write_svg_attributes(std::string& out, const SvgElement& element, bool root
         added[added_count++] = SvgAddedAttribute{"xmlns:xlink", std::string(kXlinkNamespace)};
     }
     const auto added_end = added.begin() + static_cast<std::ptrdiff_t>(added_count);
-    std::sort(added.begin(), added_end,
-              [](const SvgAddedAttribute& a, const SvgAddedAttribute& b) { return a.name < b.name; });
+    // Four at most: put in name order one by one.
+    for (std::size_t i = 1; i < added_count; ++i) {
+        for (std::size_t j = i; j > 0 && added[j].name < added[j - 1].name; --j) std::swap(added[j], added[j - 1]);
+    }
     const auto replaced = [&](std::string_view key) {
         // An opacity of the element's own goes out with its colour's alpha; an embedded
         // file's address once, as "xlink:href".

@@ -78,15 +78,18 @@ void destination_group_shapes(const lib_model::model::Model& model, const lib_se
     }
     for (const auto& [group, list] : points) {
         if (list.size() == 1) {
-            out.push_back(CircleShape{view.model_to_screen_pos(list.front()), r, color, Stroke{}});
+            out.emplace_back(std::in_place_type<CircleShape>, view.model_to_screen_pos(list.front()), r, color,
+                             Stroke{});
             continue;
         }
         const std::vector<Pos2> chain = list.size() == 2 ? list : order_points_greedy(list);
         for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
-            out.push_back(LineSegmentShape{view.model_to_screen_pos(chain[i]), view.model_to_screen_pos(chain[i + 1]),
-                                           Stroke{2.0f * r, color}});
+            out.emplace_back(std::in_place_type<LineSegmentShape>, view.model_to_screen_pos(chain[i]),
+                             view.model_to_screen_pos(chain[i + 1]), Stroke{2.0f * r, color});
         }
-        for (const Pos2& p : chain) out.push_back(CircleShape{view.model_to_screen_pos(p), r, color, Stroke{}});
+        for (const Pos2& p : chain) {
+            out.emplace_back(std::in_place_type<CircleShape>, view.model_to_screen_pos(p), r, color, Stroke{});
+        }
     }
 }
 

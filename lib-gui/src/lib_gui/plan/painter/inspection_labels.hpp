@@ -127,7 +127,7 @@ struct InspectionLabelReport {
 struct InspectionLabelPlace {
     lib_geometry::Pos2 anchor;
     lib_geometry::Vec2 offset;
-    std::optional<lib_geometry::Rect> bounds;
+    std::optional<lib_geometry::Rect> bounds{};
 };
 
 // The inspected sign's label (header with code and hint, a section per face, shadow).

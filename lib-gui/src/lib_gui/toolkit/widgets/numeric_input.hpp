@@ -71,13 +71,13 @@ struct NumericInput {
     Id id;
     float& value;  // written only on commit or at the end of a drag
     std::shared_ptr<const lib_i18n::numeric::NumericFormat> format;
-    std::string prefix;  // before the number in the button (not in the text field)
-    std::string suffix;  // after it, e.g. " mm"
+    std::string prefix{};  // before the number in the button (not in the text field)
+    std::string suffix{};  // after it, e.g. " mm"
     double speed = 1.0;  // value change per point of pointer movement
     float min = std::numeric_limits<float>::lowest();  // inclusive; min ≤ max, neither NaN
     float max = std::numeric_limits<float>::max();
     // A fixed width in points; none: as wide as its text (at least the interaction width).
-    std::optional<float> width;
+    std::optional<float> width{};
 
     Response ui(Context& ctx) const;
 

@@ -639,7 +639,7 @@ std::optional<std::vector<PathPointId>> overlay_path_for_msg(const SignMsgType& 
     if (plan != nullptr && aggregated != nullptr) {
         const std::set<PathPointId> targets(aggregated->covered_target_point_ids.begin(),
                                             aggregated->covered_target_point_ids.end());
-        for (const auto [first_hop, direction] : {std::pair{true, true}, {true, false}, {false, true}, {false, false}}) {
+        for (const auto& [first_hop, direction] : {std::pair{true, true}, {true, false}, {false, true}, {false, false}}) {
             const lib_model::messaging::RouteLeafCandidate* best = nullptr;
             for (const auto& leaf : plan->leaves) {
                 if (!targets.contains(leaf.target_point_id)) continue;
