@@ -12,14 +12,14 @@ namespace lib_gui::views {
 
 std::string level_text(const lib_i18n::UiContext& ui, const lib_model::level::levels::Level& level) {
     const std::uint8_t digits = lib_model::units::decimals(level.ms_mu);
-    std::string elevation;
+    // A level at or above zero shows its sign: "+3.50".
+    std::string elevation = std::signbit(level.ms_elevation) ? "" : "+";
     if (auto formatted =
             ui.formatter()->editor_number_at_precision(static_cast<double>(level.ms_elevation), digits)) {
-        elevation = std::move(*formatted);
+        elevation += *formatted;
     } else {
-        elevation = lib_utils::plain_text(level.ms_elevation);
+        elevation += lib_utils::plain_text(level.ms_elevation);
     }
-    if (!std::signbit(level.ms_elevation)) elevation.insert(0, "+");
     lib_i18n::FluentArgs args{
         {"code", level.code}, {"elevation", elevation}, {"unit", lib_model::units::symbol(level.ms_mu)}};
     if (level.description.empty()) return ui.text("level-caption", args);
