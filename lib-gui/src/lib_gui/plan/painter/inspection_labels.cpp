@@ -21,7 +21,7 @@ namespace {
 constexpr float kInspectionRendererMaxWidth = 1024.0f;
 constexpr float kInspectionUnboundedWidth = 1.0e6f;
 
-// A vertical advance rounded to 1/32 of a point.
+// Vertical steps land on whole 32nds of a point.
 float inspection_advance(float amount) { return std::round(amount * 32.0f) / 32.0f; }
 
 LabelContent inspection_plain_text(Context* ctx, std::string_view text, float size, GuiColor color) {

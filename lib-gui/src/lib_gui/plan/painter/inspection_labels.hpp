@@ -3,14 +3,14 @@
 // whose messages lead to an inspected target point, a panel tied to the sign by a
 // connector line, listing the messages face by face: visibility eye, direction icon,
 // the message text (at most 18 characters: longer ones keep 17 and "…") and its
-// walking distance as the sign inspector shows it (`views::walking_distance_text`:
-// "12.6m", "41.0ft"). The sign's label has a header with the sign's code and the
+// walking distance in the same words as the sign inspector's Distance column
+// (`views::walking_distance_text`: "12.6m", "41.0ft"). The sign's label has a header with the sign's code and the
 // pinning hint, and a shadow; a target label shows the code alone.
 //
-// Sizes come from the plan's label font size a, with c = 1.25 a (see
-// `InspectionLabelMetrics`). The panel's rectangle lies beyond the label offset from
-// the sign, on the side the offset points to (`overlay_label_rect`), and is kept inside
-// the plan as menus are kept inside the window (`place_overlay_label`).
+// Every size follows the plan's label font size, called a below, and c = 1.25 a
+// (`InspectionLabelMetrics`). The panel's rectangle lies beyond the label offset from
+// the sign, on the side the offset points to (`overlay_label_rect`), and never leaves
+// the plan: near an edge it turns to the sign's other side (`place_overlay_label`).
 //
 // Layouts are built per frame as data (`layout_sign_section`); the painters append
 // the label's shapes to a sink and report whether the pointer is over the label and
@@ -75,7 +75,7 @@ std::pair<lib_geometry::Rect, lib_geometry::Pos2> overlay_label_rect(lib_geometr
                                                                     float height);
 
 // The rectangle of `overlay_label_rect` kept inside `bounds` (the plan) while the anchor
-// lies inside it, as menus are kept inside the window: along each axis on which it
+// lies inside it: along each axis on which it
 // crosses an edge, the rectangle goes to the anchor's other side (mirrored about it)
 // when it fits there, else it is pushed back inside (its top or left edge inside when
 // it is larger than the plan). With no bounds, or an anchor outside them (a sign

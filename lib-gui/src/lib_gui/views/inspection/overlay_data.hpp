@@ -5,8 +5,8 @@
 // the decision point say about it), rows grouped into face sections, and the two plan
 // overlays built from them (the open sign overlay; the signs whose messages lead to
 // one inspected target point). Rows copy everything they show, so they outlive the
-// model's read lock and are cloned freely. Built by the row functions of
-// lib_gui/views/inspection/overlay_rows.hpp; the labels and the reason panel only lay them out.
+// model's read lock and are cloned freely. overlay_rows.hpp builds them; the labels
+// and the reason panel only lay them out.
 
 #include <cstddef>
 #include <cstdint>

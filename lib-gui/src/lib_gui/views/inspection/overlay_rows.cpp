@@ -319,7 +319,7 @@ class TargetOverlayWorker {
 public:
     explicit TargetOverlayWorker(const lib_model::model::Model& model) : model_(model), planning_(model) {}
 
-    // The sign's part of the overlay of `target` (bound to `bound`): its faces with the
+    // What the sign adds to the overlay of `target` (bound to `bound`): its faces with the
     // messages that lead to the target; none when the sign has no display code or no
     // such message.
     std::optional<TargetMessageOverlaySignData> sign_data(const lib_model::SignKey& key,

@@ -1,9 +1,10 @@
 #pragma once
-// The row functions of the inspection overlays: a stored sign message matched against
-// the final route-aggregation plan of its face, the plan's traces and the route
-// choice of the sign's decision point, as a `SignOverlayRow` (overlay_data.hpp).
+// Building the rows the plan's overlays explain messages with: each stored sign message
+// is set beside what its face's final route-aggregation plan, that plan's traces and
+// the route choice at the sign's decision point say of it (`SignOverlayRow`,
+// overlay_data.hpp).
 //
-// Pure readers of the model (the caller holds its read lock). A missing sign gives no
+// These only read the model (the caller holds its read lock). A missing sign gives no
 // row; a plan, trace or diagnostics entry that cannot be had leaves its fields empty.
 //
 // Matching: only direction and navigation messages match a planned message; a shown
