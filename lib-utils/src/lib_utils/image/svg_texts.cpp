@@ -56,10 +56,6 @@ void XMLCALL on_characters(void* data, const XML_Char* text, int length) {
     state.pending.append(text, static_cast<std::size_t>(length));
 }
 
-// External entities are never fetched: the reference expands to nothing.
-int XMLCALL on_external_entity(XML_Parser, const XML_Char*, const XML_Char*, const XML_Char*, const XML_Char*) {
-    return XML_STATUS_OK;
-}
 
 }  // namespace
 
@@ -82,15 +78,12 @@ Result<std::vector<std::string>> svg_texts(std::span<const std::uint8_t> drawing
     if (!is_valid_utf8(text)) return fail("The drawing is not valid UTF-8");
 
     SvgTextState state;
-    state.parser = XML_ParserCreate("UTF-8");
-    if (state.parser == nullptr) return fail("The drawing cannot be read");
+    const XmlParser parser = untrusted_xml_parser();
+    if (!parser) return fail("The drawing cannot be read");
+    state.parser = parser.get();
     XML_SetUserData(state.parser, &state);
     XML_SetElementHandler(state.parser, on_start, on_end);
     XML_SetCharacterDataHandler(state.parser, on_characters);
-    XML_SetParamEntityParsing(state.parser, XML_PARAM_ENTITY_PARSING_NEVER);
-    XML_SetExternalEntityRefHandler(state.parser, on_external_entity);
-    XML_SetBillionLaughsAttackProtectionMaximumAmplification(state.parser, kMaxXmlAmplification);
-    XML_SetBillionLaughsAttackProtectionActivationThreshold(state.parser, kXmlAmplificationThreshold);
     const auto parsed = XML_Parse(state.parser, text.data(), static_cast<int>(text.size()), XML_TRUE);
     Result<std::vector<std::string>> result = std::move(state.texts);
     if (state.too_large) {
@@ -99,7 +92,6 @@ Result<std::vector<std::string>> svg_texts(std::span<const std::uint8_t> drawing
         result = fail("The drawing is not readable XML: {} at line {}", XML_ErrorString(XML_GetErrorCode(state.parser)),
                       XML_GetCurrentLineNumber(state.parser));
     }
-    XML_ParserFree(state.parser);
     return result;
 }
 

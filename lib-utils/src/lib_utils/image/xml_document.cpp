@@ -4,7 +4,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <type_traits>
 
 #include <fmt/format.h>
 
@@ -122,22 +121,30 @@ int XMLCALL on_xml_external_entity(XML_Parser, const XML_Char*, const XML_Char*,
     return XML_STATUS_OK;
 }
 
-struct ParserFree {
-    void operator()(XML_Parser p) const { XML_ParserFree(p); }
-};
+}  // namespace
+
+void XmlParserFree::operator()(XML_ParserStruct* parser) const { XML_ParserFree(parser); }
+
+XmlParser untrusted_xml_parser() {
+    XmlParser parser(XML_ParserCreate("UTF-8"));
+    if (!parser) return parser;
+    XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
+    XML_SetExternalEntityRefHandler(parser.get(), on_xml_external_entity);
+    XML_SetBillionLaughsAttackProtectionMaximumAmplification(parser.get(), kMaxXmlAmplification);
+    XML_SetBillionLaughsAttackProtectionActivationThreshold(parser.get(), kXmlAmplificationThreshold);
+    return parser;
+}
+
+namespace {
 
 // Reads the document with the reader's limits, into `state`.
 Status read_xml(std::string_view text, XmlReadState& state) {
-    std::unique_ptr<std::remove_pointer_t<XML_Parser>, ParserFree> parser(XML_ParserCreate("UTF-8"));
+    const XmlParser parser = untrusted_xml_parser();
     if (!parser) return fail("XML error: no memory for the parser");
     state.parser = parser.get();
     XML_SetUserData(parser.get(), &state);
     XML_SetElementHandler(parser.get(), on_xml_start, on_xml_end);
     XML_SetCharacterDataHandler(parser.get(), on_xml_characters);
-    XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
-    XML_SetExternalEntityRefHandler(parser.get(), on_xml_external_entity);
-    XML_SetBillionLaughsAttackProtectionMaximumAmplification(parser.get(), kMaxXmlAmplification);
-    XML_SetBillionLaughsAttackProtectionActivationThreshold(parser.get(), kXmlAmplificationThreshold);
 
     constexpr std::size_t kXmlChunk = std::size_t{1} << 30;
     std::size_t offset = 0;

@@ -10,12 +10,15 @@
 // ("xlink:href"); attributes in document order.
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "lib_utils/error.hpp"
+
+struct XML_ParserStruct;  // the XML parser's handle
 
 namespace lib_utils::image {
 
@@ -26,6 +29,17 @@ namespace lib_utils::image {
 inline constexpr std::size_t kMaxXmlDepth = 1024;
 inline constexpr float kMaxXmlAmplification = 100.0f;
 inline constexpr unsigned long long kXmlAmplificationThreshold = 1ull << 20;
+
+struct XmlParserFree {
+    void operator()(XML_ParserStruct* parser) const;
+};
+using XmlParser = std::unique_ptr<XML_ParserStruct, XmlParserFree>;
+
+// A UTF-8 parser for a document from outside, with the protections every reading of a
+// drawing has: parameter entities are never parsed, external entities expand to
+// nothing and are never fetched, and entity expansion is held to the limits above.
+// Null when there is no memory for it.
+[[nodiscard]] XmlParser untrusted_xml_parser();
 
 struct XmlNode {
     enum class Kind : unsigned char { Element, Text };
