@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "lib_utils/clipboard_reading.hpp"
+
 namespace platform {
 namespace {
 
@@ -25,6 +27,9 @@ public:
 
     std::optional<std::string> text() override {
         (void)take_glfw_error();
+        // GLFW raises "format unavailable" for a clipboard with no text; marked as a
+        // read, the error callback knows it for the outcome it is.
+        const lib_utils::clipboard::ClipboardReading reading;
         const char* text = glfwGetClipboardString(nullptr);
         if (!take_glfw_error() || text == nullptr) return std::nullopt;
         return std::string(text);

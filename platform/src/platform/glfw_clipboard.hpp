@@ -4,7 +4,10 @@
 //
 // GLFW serves the clipboard once it is initialised (the main window does that);
 // before, or whenever GLFW reports an error, `set_text` fails with GLFW's
-// description and `text` gives nothing. It holds no images (`set_image` fails; the
+// description and `text` gives nothing. A clipboard with no text (its owner quit, or
+// it holds only a picture) is read as nothing, inside a `ClipboardReading` mark, so
+// that the error GLFW raises for it is not logged as a fault
+// (lib_utils/clipboard_reading.hpp). It holds no images (`set_image` fails; the
 // system clipboard of system_clipboard.hpp adds them). Main thread only, as GLFW
 // requires.
 
