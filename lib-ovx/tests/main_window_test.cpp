@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 #include <string>
 #include <string_view>
@@ -16,6 +18,13 @@
 #include <imgui.h>
 
 #include "lib_gui/toolkit/context.hpp"
+#include "lib_gui/toolkit/platform/raw_input.hpp"
+#include "lib_utils/testing/capture_logger.hpp"
+#include "lib_utils/testing/clipboard_lock.hpp"
+#include "lib_utils/testing/wait.hpp"
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
 
 // Last: Xlib defines macros (Status, None, Bool) that clash with our names.
 #include <X11/Xlib.h>
@@ -191,6 +200,56 @@ TEST(MainWindow, IdleLoopSleepsUntilARepaintIsRequested) {
     window->gui().request_repaint_after(std::chrono::milliseconds(20));
     window->run([&](lib_gui::Context&) { ++drawn; }, 1);
     EXPECT_EQ(drawn, 2);
+}
+
+// Control+V with nothing on the clipboard (the program that copied quit): the window
+// reads the clipboard for the paste and finds no text, which it neither logs as an
+// error nor shows.
+TEST(MainWindow, PastingFromAClipboardNobodyHoldsIsNoError) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+    const lib_utils::test_help::ClipboardLock clipboard;
+    ASSERT_TRUE(clipboard.held());
+    auto& log = lib_utils::test_help::CaptureLogger::install();
+    auto window = MainWindow::open(WindowOptions{});
+    ASSERT_TRUE(window.has_value()) << window.error().message;
+    GLFWwindow* glfw_window = glfwGetCurrentContext();
+    ASSERT_NE(glfw_window, nullptr);
+    {
+        const X11Connection x;
+        ASSERT_NE(x.display, nullptr);
+        XSetSelectionOwner(x.display, XInternAtom(x.display, "CLIPBOARD", False), None, CurrentTime);
+        XSync(x.display, False);
+    }
+
+    // The key reaches the window as the window system's press would, through the
+    // window's own key callback.
+    const GLFWkeyfun press = glfwSetKeyCallback(glfw_window, nullptr);
+    glfwSetKeyCallback(glfw_window, press);
+    ASSERT_NE(press, nullptr);
+    press(glfw_window, GLFW_KEY_V, 0, GLFW_PRESS, GLFW_MOD_CONTROL);
+    press(glfw_window, GLFW_KEY_V, 0, GLFW_RELEASE, GLFW_MOD_CONTROL);
+    std::optional<lib_gui::platform::ClipboardEvents> pasted;
+    ASSERT_TRUE(lib_utils::test_help::wait_until([&] {
+        window->run(
+            [&](lib_gui::Context& ctx) {
+                ctx.request_repaint();
+                const auto events = lib_gui::platform::frame_clipboard_events(ctx);
+                if (events.paste) pasted = events;
+            },
+            1);
+        return pasted.has_value();
+    }));
+    EXPECT_EQ(pasted->paste_text, std::optional<std::string>{""});
+
+    // The read met the clipboard with no owner, and that went to the log's debug level only.
+    const std::vector<std::string> lines = log.lines();
+    const auto glfw_lines = [&](std::string_view level) {
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.starts_with(std::string(level) + "|glfw|");
+        });
+    };
+    EXPECT_EQ(glfw_lines("DEBUG"), 1) << ::testing::PrintToString(lines);
+    EXPECT_EQ(glfw_lines("ERROR"), 0) << ::testing::PrintToString(lines);
 }
 
 }  // namespace main_window_test

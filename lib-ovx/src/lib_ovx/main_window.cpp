@@ -9,9 +9,9 @@
 #include "lib_gui/toolkit/platform/raw_input.hpp"
 #include "lib_gui/toolkit/platform/window_cursor.hpp"
 #include "lib_gui/toolkit/textures.hpp"
+#include "lib_ovx/glfw_errors.hpp"
 #include "lib_utils/clipboard.hpp"
-#include "lib_utils/fatal.hpp"
-#include "lib_utils/log.hpp"
+#include "lib_utils/clipboard_reading.hpp"
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
@@ -29,22 +29,13 @@
 namespace lib_ovx::main_window {
 namespace {
 
-// GLFW reports its errors under the window-system target of the logging set-up.
-constexpr std::string_view kGlfwTarget = "glfw";
+// The code the error callback tells apart, as GLFW has it.
+static_assert(glfw_errors::kGlfwFormatUnavailable == GLFW_FORMAT_UNAVAILABLE);
 
 // Frames drawn without waiting after any input, so that the UI settles.
 constexpr int kFramesAfterInput = 3;
 // How often the system clipboard is served while it holds an image of ours (seconds).
 constexpr double kClipboardServeSeconds = 0.1;
-
-void on_glfw_error(int code, const char* description) {
-    try {
-        OVX_LOG(lib_utils::log::Level::Error, kGlfwTarget, "GLFW error {:#x}: {}", code,
-                description ? description : "");
-    } catch (const lib_utils::FatalError&) {
-        // The warning trap fired off the main thread; GLFW's C frames can't unwind.
-    }
-}
 
 std::string last_glfw_error() {
     const char* description = nullptr;
@@ -186,6 +177,8 @@ struct MainWindow::Impl {
     // handed to the GUI (after the back end's own input).
     void feed_raw_input() {
         input_feed.feed(*gui, raw_input, glfwGetWindowAttrib(window, GLFW_FOCUSED) == GLFW_TRUE, [this] {
+            // An empty clipboard is no text here, not an error (glfw_errors.hpp).
+            const lib_utils::clipboard::ClipboardReading reading;
             const char* text = glfwGetClipboardString(window);
             return std::string(text ? text : "");
         });
@@ -239,7 +232,7 @@ WindowSize initial_window_size(const WindowOptions& options, std::optional<Windo
 }
 
 lib_utils::Result<MainWindow> MainWindow::open(const WindowOptions& options) {
-    glfwSetErrorCallback(on_glfw_error);
+    glfwSetErrorCallback(glfw_errors::log_glfw_error);
     if (!glfwInit()) {
         return lib_utils::fail("Can't start the window system: {}", last_glfw_error());
     }
