@@ -4,9 +4,12 @@
 
 #include <glib.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "lib_log/channel_logger.hpp"
 #include "lib_utils/testing/capture_logger.hpp"
 
 namespace glib_log_test {
@@ -47,6 +50,107 @@ TEST(GlibLog, GlibRecordsReachTheFacade) {
         "INFO|librsvg|librsvg: structured text",
     };
     EXPECT_EQ(capture.lines(), expected);
+}
+
+namespace {
+
+// The log and the toasts as the planner keeps them: every record as a line
+// ("LEVEL|target|message"), and the lines of the records the forwarding logger, which
+// the toasts are made of, passes on.
+class LogAndToasts final : public lib_utils::log::Logger {
+public:
+    static LogAndToasts& install() {
+        static LogAndToasts& logger = *new LogAndToasts();  // routed to until the process ends
+        lib_utils::test_help::ForwardingLogger::route_to(logger);
+        return logger;
+    }
+    bool enabled(const lib_utils::log::Metadata&) const override { return true; }
+    void log(const lib_utils::log::Record& record) override {
+        log_.push_back(line(record.level(), record.target(), record.message));
+        forwarding_.first->log(record);
+        while (auto forwarded = forwarding_.second.try_recv()) {
+            toasts_.push_back(line(forwarded->level, forwarded->target, forwarded->text));
+        }
+    }
+    void flush() override {}
+    const std::vector<std::string>& lines() const { return log_; }
+    const std::vector<std::string>& toasts() const { return toasts_; }
+
+private:
+    LogAndToasts() = default;
+    static std::string line(Level level, std::string_view target, std::string_view message) {
+        return fmt::format("{}|{}|{}", lib_utils::log::level_name(level), target, message);
+    }
+
+    // The forwarding logger as the application makes it, and what it passed on.
+    std::pair<std::unique_ptr<lib_log::ChannelLogger>, lib_utils::Receiver<lib_log::LogMsg>> forwarding_ =
+        lib_log::ChannelLogger::create(lib_utils::log::LevelFilter::Info);
+    std::vector<std::string> log_;
+    std::vector<std::string> toasts_;
+};
+
+struct GlibRecord {
+    const char* domain;
+    GLogLevelFlags level;
+    const char* message;
+    const char* logged;  // the line in the log
+    bool toast;
+};
+
+}  // namespace
+
+// Without a desktop session (no session bus, no runtime folder of its own) the file
+// panels bring the session's services' complaints with them: they stay in the log as
+// information and raise no toast. Everything else keeps its level and its toast,
+// among them GIO's assertions on D-Bus objects and the same words from GTK.
+TEST(GlibLog, TheMissingDesktopSessionIsLoggedWithoutAToast) {
+    const GlibRecord cases[] = {
+        {"dconf", G_LOG_LEVEL_WARNING,
+         "failed to commit changes to dconf: Failed to execute child process \xe2\x80\x9c"
+         "dbus-launch\xe2\x80\x9d (No such file or directory)",
+         "INFO|gdbus|dconf: failed to commit changes to dconf: Failed to execute child process \xe2\x80\x9c"
+         "dbus-launch\xe2\x80\x9d (No such file or directory)",
+         false},
+        {"dconf", G_LOG_LEVEL_CRITICAL,
+         "unable to create directory '/run/user/0/dconf': Permission denied.  dconf will not work properly.",
+         "INFO|gdbus|dconf: unable to create directory '/run/user/0/dconf': Permission denied.  dconf will not "
+         "work properly.",
+         false},
+        {"dconf", G_LOG_LEVEL_WARNING, "failed to commit changes to dconf: Could not connect: Connection refused",
+         "INFO|gdbus|dconf: failed to commit changes to dconf: Could not connect: Connection refused", false},
+        {"GLib-GIO", G_LOG_LEVEL_WARNING, "Cannot autolaunch D-Bus without X11 $DISPLAY",
+         "INFO|gdbus|GLib-GIO: Cannot autolaunch D-Bus without X11 $DISPLAY", false},
+        {"GLib-GIO", G_LOG_LEVEL_CRITICAL,
+         "Error spawning command line 'dbus-launch --autolaunch=0123 --binary-syntax --close-stderr'",
+         "INFO|gdbus|GLib-GIO: Error spawning command line 'dbus-launch --autolaunch=0123 --binary-syntax "
+         "--close-stderr'",
+         false},
+        {"GLib", G_LOG_LEVEL_WARNING, "Failed to connect to the session bus: no address",
+         "INFO|glib|GLib: Failed to connect to the session bus: no address", false},
+        {"dbind", G_LOG_LEVEL_WARNING, "Couldn't connect to accessibility bus: Failed to connect to socket",
+         "INFO|gdbus|dbind: Couldn't connect to accessibility bus: Failed to connect to socket", false},
+        // Not about the session: they keep their level and their toast.
+        {"GLib-GIO", G_LOG_LEVEL_CRITICAL, "g_dbus_proxy_new_sync: assertion 'G_IS_DBUS_CONNECTION (connection)' failed",
+         "ERROR|gdbus|GLib-GIO: g_dbus_proxy_new_sync: assertion 'G_IS_DBUS_CONNECTION (connection)' failed", true},
+        {"GLib", G_LOG_LEVEL_CRITICAL, "g_hash_table_lookup: assertion 'hash_table != NULL' failed",
+         "ERROR|glib|GLib: g_hash_table_lookup: assertion 'hash_table != NULL' failed", true},
+        {"GLib-GIO", G_LOG_LEVEL_WARNING, "Error creating IO channel for /proc/self/mountinfo",
+         "WARN|gdbus|GLib-GIO: Error creating IO channel for /proc/self/mountinfo", true},
+        {"Gtk", G_LOG_LEVEL_WARNING, "Failed to create D-Bus proxy: Could not connect",
+         "WARN|gtk|Gtk: Failed to create D-Bus proxy: Could not connect", true},
+    };
+    auto& seen = LogAndToasts::install();
+    lib_utils::log::set_max_level(lib_utils::log::LevelFilter::Info);
+    platform::glib_log::install_glib_log_bridge();
+    std::vector<std::string> logged;
+    std::vector<std::string> toasts;
+    for (const GlibRecord& record : cases) {
+        g_log(record.domain, record.level, "%s", record.message);
+        logged.emplace_back(record.logged);
+        if (record.toast) toasts.emplace_back(record.logged);
+    }
+    EXPECT_EQ(seen.lines(), logged);
+    EXPECT_EQ(seen.toasts(), toasts);
 }
 
 }  // namespace glib_log_test

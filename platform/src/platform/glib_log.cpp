@@ -1,5 +1,6 @@
 #include "platform/glib_log.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <mutex>
@@ -10,6 +11,7 @@
 #include <glib.h>
 
 #include "lib_utils/fatal.hpp"
+#include "lib_utils/text.hpp"
 
 namespace platform::glib_log {
 namespace {
@@ -25,9 +27,6 @@ std::string field_text(const GLogField& field) {
 
 GLogWriterOutput write_to_facade(GLogLevelFlags flags, const GLogField* fields, gsize count,
                                  gpointer /*user_data*/) {
-    const Level level = level_for_flags(static_cast<unsigned>(flags));
-    if (!lib_utils::log::level_enabled(level)) return G_LOG_WRITER_HANDLED;
-
     std::optional<std::string> domain;
     std::string message;
     std::string file;
@@ -45,6 +44,8 @@ GLogWriterOutput write_to_facade(GLogLevelFlags flags, const GLogField* fields, 
             line = static_cast<std::uint32_t>(std::strtoul(text.c_str(), nullptr, 10));
         }
     }
+    const Level level = level_for_record(static_cast<unsigned>(flags), domain, message);
+    if (!lib_utils::log::level_enabled(level)) return G_LOG_WRITER_HANDLED;
     const std::string_view target = target_for_domain(domain);
     const std::string text = domain && !domain->empty() ? fmt::format("{}: {}", *domain, message)
                                                         : message;
@@ -96,6 +97,30 @@ Level level_for_flags(unsigned flags) {
     if (flags & G_LOG_LEVEL_WARNING) return Level::Warn;
     if (flags & (G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_INFO)) return Level::Info;
     return Level::Debug;
+}
+
+bool is_desktop_session_record(std::optional<std::string_view> domain, std::string_view message) {
+    if (!domain) return false;
+    if (*domain == "dconf") return true;
+    static constexpr std::array<std::string_view, 4> kBusDomains{"GLib", "GLib-GIO", "dbind", "atk-bridge"};
+    if (std::find(kBusDomains.begin(), kBusDomains.end(), *domain) == kBusDomains.end()) return false;
+    // In lower case: GLib and its neighbours spell these variously.
+    static constexpr std::array<std::string_view, 7> kSessionBusWords{
+        "d-bus",       "dbus-launch",       "dbus-daemon", "session bus",
+        "message bus", "accessibility bus", "dbus_session_bus_address",
+    };
+    const std::string lower = lib_utils::text::ascii_lower(message);
+    return std::any_of(kSessionBusWords.begin(), kSessionBusWords.end(),
+                       [&](std::string_view word) { return lower.find(word) != std::string::npos; });
+}
+
+Level level_for_record(unsigned flags, std::optional<std::string_view> domain, std::string_view message) {
+    const Level level = level_for_flags(flags);
+    if (flags & G_LOG_LEVEL_ERROR) return level;
+    if ((level == Level::Error || level == Level::Warn) && is_desktop_session_record(domain, message)) {
+        return Level::Info;
+    }
+    return level;
 }
 
 void install_glib_log_bridge() {
