@@ -10,6 +10,7 @@
 
 #include "lib_utils/clipboard_reading.hpp"
 #include "lib_utils/testing/clipboard_lock.hpp"
+#include "lib_utils/testing/wait.hpp"
 
 namespace glfw_clipboard_test {
 
@@ -54,9 +55,10 @@ void note_error(int code, const char*) {
 // raises "format unavailable" for it inside the read, which is marked as one, so that
 // the error callback can tell it from a fault.
 TEST(GlfwClipboard, AClipboardNobodyHoldsReadsAsNoTextInsideAMarkedRead) {
-    if (std::getenv("DISPLAY") == nullptr || glfwInit() != GLFW_TRUE) {
-        GTEST_SKIP() << "no display for GLFW";
-    }
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display for GLFW";
+    // On a loaded machine the display may refuse a connection for a while.
+    const auto start_glfw = [] { return lib_utils::test_help::wait_until([] { return glfwInit() == GLFW_TRUE; }); };
+    ASSERT_TRUE(start_glfw());
     const lib_utils::test_help::ClipboardLock clipboard;
     ASSERT_TRUE(clipboard.held());
     auto board = platform::make_glfw_clipboard();
@@ -64,7 +66,7 @@ TEST(GlfwClipboard, AClipboardNobodyHoldsReadsAsNoTextInsideAMarkedRead) {
     // no clipboard manager on the display the clipboard is left with no owner.
     ASSERT_TRUE(board->set_text("gone with its owner"));
     glfwTerminate();
-    ASSERT_EQ(glfwInit(), GLFW_TRUE);
+    ASSERT_TRUE(start_glfw());
 
     seen_errors().clear();
     const GLFWerrorfun before = glfwSetErrorCallback(note_error);
