@@ -27,6 +27,11 @@ std::string field_text(const GLogField& field) {
 
 GLogWriterOutput write_to_facade(GLogLevelFlags flags, const GLogField* fields, gsize count,
                                  gpointer /*user_data*/) {
+    // The record's text can only make its level less urgent: what GLib's flags leave
+    // out of the log stays out without reading the fields.
+    if (!lib_utils::log::level_enabled(level_for_flags(static_cast<unsigned>(flags)))) {
+        return G_LOG_WRITER_HANDLED;
+    }
     std::optional<std::string> domain;
     std::string message;
     std::string file;
