@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "counting_allocator.hpp"
+#include "level_viewport_probe.hpp"
 #include "lib_gui/plan/clipboard.hpp"
 #include "lib_gui/plan/viewport/level_viewport.hpp"
 #include "lib_gui/toolkit/context.hpp"
@@ -113,8 +114,8 @@ struct Scene {
         settings.write()->project.fit_to_screen = false;
         ctx = lib_gui::Context::create();
         vp = std::make_unique<LevelViewport>(level, model, settings, dispatcher);
-        vp->set_view(lib_gui::plan::viewport::ViewTransform{Vec2{10, -10}, Vec2{100, 900}});
-        vp->set_needs_initial_fit(false);
+        set_view(*vp, lib_gui::plan::viewport::ViewTransform{Vec2{10, -10}, Vec2{100, 900}});
+        set_needs_initial_fit(*vp, false);
         for (const auto index : points) vp->set_pp_selected(index, true);
     }
 

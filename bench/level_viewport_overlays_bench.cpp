@@ -346,7 +346,7 @@ void BM_TargetOverlayBuild(benchmark::State& state) {
     for (auto _ : state) {
         // A write guard released: the model's revision moves, the cache is stale.
         { (void)overlay_level().model.write(); }
-        auto data = bench.vp().overlays().target(target, true);
+        auto data = overlays(bench.vp()).target(target, true);
         signs = data ? data->signs.size() : 0;
         benchmark::DoNotOptimize(data);
     }
@@ -358,10 +358,10 @@ BENCHMARK(BM_TargetOverlayBuild)->Unit(benchmark::kMillisecond);
 void BM_TargetOverlayCached(benchmark::State& state) {
     OverlayBench bench;
     const PathPointId target = overlay_level().targets[0];
-    (void)bench.vp().overlays().target(target, true);
+    (void)overlays(bench.vp()).target(target, true);
     const bench_memory::PeakScope peak;
     for (auto _ : state) {
-        auto data = bench.vp().overlays().target(target, true);
+        auto data = overlays(bench.vp()).target(target, true);
         benchmark::DoNotOptimize(data);
     }
     report_peak(state, peak);
@@ -476,7 +476,7 @@ struct RoutedOverlayFrames {
                 lib_gui::plan::viewport::InspectionTarget::TargetMessages{level.target}},
             true};
         bench.frame();
-        bench.vp().overlays().wait_for_build();
+        overlays(bench.vp()).wait_for_build();
         bench.frame();
     }
     // A write guard released: the model's revision moves, the overlay is stale.
@@ -485,7 +485,7 @@ struct RoutedOverlayFrames {
 
 void run_overlay_frame_asks(benchmark::State& state, std::optional<std::size_t> build_threads) {
     RoutedOverlayFrames frames;
-    if (build_threads) frames.bench.vp().overlays().set_build_threads(*build_threads);
+    if (build_threads) overlays(frames.bench.vp()).set_build_threads(*build_threads);
     FrameThreadUsage usage;
     const bench_memory::PeakScope peak;
     for (auto _ : state) {
@@ -494,7 +494,7 @@ void run_overlay_frame_asks(benchmark::State& state, std::optional<std::size_t> 
         state.ResumeTiming();
         usage.measure([&] { frames.bench.frame(); });
         state.PauseTiming();
-        frames.bench.vp().overlays().wait_for_build();
+        overlays(frames.bench.vp()).wait_for_build();
         state.ResumeTiming();
     }
     usage.report(state);
@@ -518,11 +518,11 @@ void BM_TargetOverlayFrameInstalls(benchmark::State& state) {
         state.PauseTiming();
         RoutedOverlayFrames::change_model();
         frames.bench.frame();
-        frames.bench.vp().overlays().wait_for_build_end();
+        overlays(frames.bench.vp()).wait_for_build_end();
         state.ResumeTiming();
         frames.bench.frame();
         state.PauseTiming();
-        const auto data = frames.bench.vp().render_context().active_target_message_overlay_data();
+        const auto data = render_context(frames.bench.vp()).active_target_message_overlay_data();
         signs = data ? data->signs.size() : 0;
         state.ResumeTiming();
     }

@@ -33,6 +33,7 @@
 #include <fmt/format.h>
 
 #include "counting_allocator.hpp"
+#include "level_viewport_probe.hpp"
 #include "lib_gui/plan/clipboard.hpp"
 #include "lib_gui/plan/exporter/plan_files.hpp"
 #include "lib_gui/plan/exporter/selection_export.hpp"
@@ -110,15 +111,15 @@ struct PasteScene {
                                                  std::nullopt);
         }
         vp = std::make_unique<LevelViewport>(level, model, settings, dispatcher);
-        vp->set_view(lib_gui::plan::viewport::ViewTransform{Vec2{10, -10}, Vec2{100, 900}});
-        vp->set_needs_initial_fit(false);
-        *vp->plan_clipboard() = make_paste_clipboard(sign_type);
+        set_view(*vp, lib_gui::plan::viewport::ViewTransform{Vec2{10, -10}, Vec2{100, 900}});
+        set_needs_initial_fit(*vp, false);
+        *plan_clipboard(*vp) = make_paste_clipboard(sign_type);
     }
 };
 
 void BM_PasteBuildCommands(benchmark::State& state) {
     PasteScene scene;
-    const Clipboard c = *scene.vp->plan_clipboard();
+    const Clipboard c = *plan_clipboard(*scene.vp);
     std::int64_t peak = 0;
     for (auto _ : state) {
         const auto scope = bench_memory::PeakScope();
@@ -259,7 +260,7 @@ struct PlanSelectionScene {
         for (const auto point : points) base.vp->set_pp_selected(point, true);
         for (const auto edge : edges) base.vp->set_ps_selected(edge, true);
         for (const auto& key : signs) base.vp->select_sign(key);
-        base.vp->set_view(lib_gui::plan::viewport::ViewTransform{Vec2{10, -10}, Vec2{0, height_m * 10.0f}});
+        set_view(*base.vp, lib_gui::plan::viewport::ViewTransform{Vec2{10, -10}, Vec2{0, height_m * 10.0f}});
     }
 };
 

@@ -84,7 +84,7 @@ void BM_PlanPainterShapes(benchmark::State& state) {
     for (auto _ : state) {
         sink.shapes.clear();
         bench_memory::PeakScope scope;
-        lib_gui::plan::painter::PathnetDrawer(s.ctx.get(), sink, s.vp->render_context(), base, 1.0, s.ctx->visuals(),
+        lib_gui::plan::painter::PathnetDrawer(s.ctx.get(), sink, render_context(*s.vp), base, 1.0, s.ctx->visuals(),
                                               items.get())
             .draw();
         peak = std::max(peak, scope.peak_bytes());
@@ -99,7 +99,7 @@ void BM_RecordingStandIn(benchmark::State& state) {
     Scene& s = scene();
     lib_gui::plan::RecordingPlanPainter painter;
     const float base = s.vp->current_base_shape_size();
-    for (auto _ : state) painter.draw(*s.ctx, base, kCanvas, s.vp->render_context());
+    for (auto _ : state) painter.draw(*s.ctx, base, kCanvas, render_context(*s.vp));
 }
 BENCHMARK(BM_RecordingStandIn)->Unit(benchmark::kMillisecond);
 
@@ -182,7 +182,7 @@ struct OverlayViewportScene {
         using lib_gui::plan::viewport::InspectionTarget;
         inspection_state(*vp).active_inspection_overlay =
             ActiveInspectionOverlay{InspectionTarget{InspectionTarget::Sign{sign}}};
-        (void)vp->render_context().active_sign_overlay_data();  // the first frame builds it
+        (void)render_context(*vp).active_sign_overlay_data();  // the first frame builds it
     }
 };
 
@@ -192,7 +192,7 @@ void BM_SignOverlayRowsCachedFrame(benchmark::State& state) {
     std::size_t rows = 0;
     for (auto _ : state) {
         bench_memory::PeakScope scope;
-        auto data = s.vp->render_context().active_sign_overlay_data();
+        auto data = render_context(*s.vp).active_sign_overlay_data();
         peak = std::max(peak, scope.peak_bytes());
         rows = 0;
         if (data) {

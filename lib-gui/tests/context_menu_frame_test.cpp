@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "level_viewport_harness.hpp"
+#include "level_viewport_probe.hpp"
 #include "lib_gui/plan/context_menu/context_menu.hpp"
 #include "lib_gui/plan/context_menu/menu_layout.hpp"
 #include "lib_gui/testing/layout_checks.hpp"
@@ -266,7 +267,7 @@ TEST(ContextMenuFrame, LevelMenuAddsAPointWhereTheMenuWasOpenedAndAsksForThePlan
     bench.open(ContextMenuKind::Level{{300, 300}, {12.5f, -4.0f}});
     bench.remember_panel();
     // Panning meanwhile does not move the new point.
-    bench.h().vp().set_view(lib_gui::plan::viewport::ViewTransform{
+    set_view(bench.h().vp(), lib_gui::plan::viewport::ViewTransform{
         bench.h().vp().view().scale, bench.h().vp().view().pan_offset + lib_geometry::Vec2{40, 40}});
     bench.click("context-level-add-point");
     EXPECT_FALSE(bench.h().mode());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "level_viewport_harness.hpp"
+#include "level_viewport_probe.hpp"
 #include "lib_model/commands/model.hpp"
 
 namespace destination_drop_test {
@@ -129,9 +130,9 @@ TEST(DestinationDrop, PulsesLastAFewTenthsOfASecond) {
     Harness h(std::move(s.small.model), s.small.ground);
     h.vp().destination_drop().pulse_point(s.free_id, 10.0);
     h.vp().destination_drop().pulse_point(s.free_id, 10.3);  // both kept
-    ASSERT_EQ(h.vp().render_context().destination_drag_pulses().size(), 2u);
+    ASSERT_EQ(render_context(h.vp()).destination_drag_pulses().size(), 2u);
     h.vp().destination_drop().pulse_point(s.bound_id, 10.6);  // the first is older than 0.45 s
-    const auto pulses = h.vp().render_context().destination_drag_pulses();
+    const auto pulses = render_context(h.vp()).destination_drag_pulses();
     ASSERT_EQ(pulses.size(), 2u);
     EXPECT_EQ(pulses[0], (PointPulse{s.free_id, 10.3}));
     EXPECT_EQ(pulses[1], (PointPulse{s.bound_id, 10.6}));

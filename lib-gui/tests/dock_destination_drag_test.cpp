@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "level_viewport_probe.hpp"
 #include "lib_gui/dock/dock_view_ctl.hpp"
 #include "lib_model/commands/model.hpp"
 #include "lib_model/testing/model_fixture.hpp"
@@ -143,7 +144,7 @@ TEST(DockDestinationDrag, OneDestinationFromTheDictionaryPane) {
         s.drag_from_dictionary({s.first}, to);
         if (c.end == End::OnTarget) {
             // The plan under the pointer knows the target a release would bind.
-            EXPECT_EQ(s.views.viewports[0]->render_context().destination_drag_hover_target(), s.target_id);
+            EXPECT_EQ(render_context(*s.views.viewports[0]).destination_drag_hover_target(), s.target_id);
             EXPECT_TRUE(s.views.viewports[0]->destination_drop().drag_active());
         }
         if (c.end == End::Escape) s.escape();
@@ -155,7 +156,7 @@ TEST(DockDestinationDrag, OneDestinationFromTheDictionaryPane) {
         if (c.end == End::OnTarget) {
             ASSERT_EQ(commands.size(), 1u);
             EXPECT_EQ(commands[0].command, (ModelCmd{ModelCmd::DestinationDropOntoTarget{s.first, s.target_id}}));
-            EXPECT_EQ(s.views.viewports[0]->render_context().destination_drag_pulses().size(), 1u);
+            EXPECT_EQ(render_context(*s.views.viewports[0]).destination_drag_pulses().size(), 1u);
         } else if (c.end == End::OnEmptyPlan) {
             ASSERT_EQ(commands.size(), 1u);
             const auto* create = commands[0].command.get_if<ModelCmd::DestinationDropCreateTarget>();

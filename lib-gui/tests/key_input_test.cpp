@@ -49,6 +49,41 @@ std::vector<RawEvent> joined(std::initializer_list<std::vector<RawEvent>> parts)
     return out;
 }
 
+// "abc" in a text field that holds the keyboard with nothing selected, fed frame by
+// frame as the window feeds the toolkit; counts the frames in which Control+A went down.
+struct FieldFrames {
+    Headless gui;
+    RawInputRecorder recorder;
+    InputFeed feed;
+    std::string text = "abc";
+    int chords = 0;
+    bool focus = true;
+
+    FieldFrames() {
+        frame();
+        frame();  // the field has the keyboard, its text selected
+        push({down(Key::End), up(Key::End)});  // nothing selected
+        while (recorder.has_waiting()) frame();
+    }
+    // Events reaching the window before the next frame.
+    void push(const std::vector<RawEvent>& events) {
+        for (const RawEvent& e : events) recorder.push(e);
+    }
+    void frame() {
+        gui.raw_frame(
+            [&] {
+                ImGui::SetNextWindowPos(ImVec2(0, 0));
+                ImGui::Begin("test", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+                if (focus) ImGui::SetKeyboardFocusHere();
+                focus = false;
+                lib_gui::widgets::TextField{.id_label = "##filter", .text = text}.ui(gui.ctx());
+                if (lib_gui::key_pressed(Key::A, Modifiers::command())) ++chords;
+                ImGui::End();
+            },
+            recorder, feed);
+    }
+};
+
 // The frames the events are split into.
 std::vector<std::vector<RawEvent>> frames_of(const std::vector<RawEvent>& events) {
     RawInputRecorder recorder;
@@ -195,41 +230,48 @@ TEST(KeyInput, AChordCountsOnceWithItsModifiersHoweverItsEventsAreBatched) {
         {"nested, one by one", split(nested, {1, 1, 1, 1})},
     };
     for (const Case& c : cases) {
-        Headless gui;
-        RawInputRecorder recorder;
-        InputFeed feed;
-        std::string text = "abc";
-        int chords = 0;
-        bool focus = true;
-        const auto frame = [&] {
-            gui.raw_frame(
-                [&] {
-                    ImGui::SetNextWindowPos(ImVec2(0, 0));
-                    ImGui::Begin("test", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-                    if (focus) ImGui::SetKeyboardFocusHere();
-                    focus = false;
-                    lib_gui::widgets::TextField{.id_label = "##filter", .text = text}.ui(gui.ctx());
-                    if (lib_gui::key_pressed(Key::A, Modifiers::command())) ++chords;
-                    ImGui::End();
-                },
-                recorder, feed);
-        };
-        frame();
-        frame();  // the field has the keyboard, its text selected
-        for (const RawEvent& e : {down(Key::End), up(Key::End)}) recorder.push(e);  // nothing selected
-        while (recorder.has_waiting()) frame();
+        FieldFrames f;
         for (const auto& group : c.groups) {
-            for (const RawEvent& e : group) recorder.push(e);
-            frame();
+            f.push(group);
+            f.frame();
         }
-        for (const RawEvent& e : {down(GLFW_KEY_LEFT_SHIFT), down(Key::X, RawModifiers{false, true, false, false}),
-                                  typed(U'X'), up(Key::X), up(GLFW_KEY_LEFT_SHIFT)}) {
-            recorder.push(e);
-        }
-        for (int i = 0; i < 8; ++i) frame();
-        EXPECT_FALSE(recorder.has_waiting()) << c.label;
-        EXPECT_EQ(text, "X") << c.label;
-        EXPECT_EQ(chords, 1) << c.label;
+        f.push({down(GLFW_KEY_LEFT_SHIFT), down(Key::X, RawModifiers{false, true, false, false}), typed(U'X'),
+                up(Key::X), up(GLFW_KEY_LEFT_SHIFT)});
+        for (int i = 0; i < 8; ++i) f.frame();
+        EXPECT_FALSE(f.recorder.has_waiting()) << c.label;
+        EXPECT_EQ(f.text, "X") << c.label;
+        EXPECT_EQ(f.chords, 1) << c.label;
+    }
+}
+
+TEST(KeyInput, AChordAndAKeyTypedRightAfterItWithOtherModifiersEachActWithTheirOwn) {
+    // "abc" in a text field and Control held; then A pressed, Control let go and a
+    // character typed before A goes up, all between two frames (a quick hand):
+    // Control+A selects all, and the character, typed without Control, replaces it.
+    const int ctrl = GLFW_KEY_LEFT_CONTROL;
+    const int shift = GLFW_KEY_LEFT_SHIFT;
+    constexpr RawModifiers kShift{false, true, false, false};
+    struct Case {
+        const char* label;
+        std::vector<RawEvent> typed_after;  // after Control goes up
+        std::vector<RawEvent> released;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"x alone", {down(Key::X), typed(U'x')}, {up(Key::A), up(Key::X)}, "x"},
+        {"X with Shift", {down(shift), down(Key::X, kShift), typed(U'X')}, {up(Key::A), up(Key::X), up(shift)}, "X"},
+    };
+    for (const Case& c : cases) {
+        FieldFrames f;
+        f.push({down(ctrl)});
+        f.frame();
+        f.push({down(Key::A, kCtrl), up(ctrl, kCtrl)});
+        f.push(c.typed_after);
+        f.push(c.released);
+        for (int i = 0; i < 8; ++i) f.frame();
+        EXPECT_FALSE(f.recorder.has_waiting()) << c.label;
+        EXPECT_EQ(f.text, c.text) << c.label;
+        EXPECT_EQ(f.chords, 1) << c.label;
     }
 }
 

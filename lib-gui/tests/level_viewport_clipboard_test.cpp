@@ -198,7 +198,7 @@ TEST(LevelViewportClipboard, CopyAndCutReplaceBothClipboardsAndClearTheSelection
     // Nothing selected: nothing changes, nothing is said.
     h.gui().frame([&] { h.vp().copy_selection_to_clipboard_and_clear(h.ctx()); });
     h.gui().frame([&] { h.vp().cut_selection_to_clipboard(h.ctx()); });
-    EXPECT_TRUE(h.vp().plan_clipboard()->is_empty());
+    EXPECT_TRUE(plan_clipboard(h.vp())->is_empty());
     EXPECT_FALSE(s.system->text());
     EXPECT_TRUE(notices.notice_ids().empty());
     EXPECT_TRUE(requests(h).empty());
@@ -206,7 +206,7 @@ TEST(LevelViewportClipboard, CopyAndCutReplaceBothClipboardsAndClearTheSelection
     h.vp().set_pp_selected(s.b, true);
     h.gui().frame([&] { h.vp().copy_selection_to_clipboard_and_clear(h.ctx()); });
     EXPECT_TRUE(h.vp().selection().empty());
-    EXPECT_EQ(h.vp().plan_clipboard()->pathpoints.size(), 1u);
+    EXPECT_EQ(plan_clipboard(h.vp())->pathpoints.size(), 1u);
     ASSERT_TRUE(s.system->text());
     const auto read_back = Clipboard::from_payload_string(*s.system->text());
     ASSERT_TRUE(read_back);
@@ -216,7 +216,7 @@ TEST(LevelViewportClipboard, CopyAndCutReplaceBothClipboardsAndClearTheSelection
     h.vp().set_pp_selected(s.c, true);
     h.gui().frame([&] { h.vp().cut_selection_to_clipboard(h.ctx()); });
     EXPECT_TRUE(h.vp().selection().empty());
-    EXPECT_EQ(h.vp().plan_clipboard()->pathpoints[0].id, s.c_id);
+    EXPECT_EQ(plan_clipboard(h.vp())->pathpoints[0].id, s.c_id);
     const auto sent = requests(h);
     ASSERT_EQ(sent.size(), 1u);
     const auto* cut = sent[0].get_if<Msg::ExecuteModelCommand>();
@@ -246,7 +246,7 @@ TEST(LevelViewportClipboard, PasteCentresInThePaneAndStaysInsideTheLevel) {
     ClipboardScene s;
     const Rect level_rect = s.small.model.levels.find(s.small.ground)->ms_rect;
     Harness h(std::move(s.small.model), s.small.ground);
-    *h.vp().plan_clipboard() = two_point_clipboard();
+    *plan_clipboard(h.vp()) = two_point_clipboard();
     struct PlacementCase {
         const char* name;
         Rect pane;
@@ -281,7 +281,7 @@ TEST(LevelViewportClipboard, PasteCentresInThePaneAndStaysInsideTheLevel) {
         EXPECT_EQ(paste_follow(h.vp()).waiting()->pathsegments.size(), 1u);
     }
     // The shared buffer stays as it was: the same content pastes again.
-    EXPECT_EQ(h.vp().plan_clipboard()->pathpoints.size(), 2u);
+    EXPECT_EQ(plan_clipboard(h.vp())->pathpoints.size(), 2u);
 }
 
 TEST(LevelViewportClipboard, PasteOfNothingSendsNothing) {
@@ -292,7 +292,7 @@ TEST(LevelViewportClipboard, PasteOfNothingSendsNothing) {
     segments_only.pathsegments = {ClipboardPathSegment{lib_model::PathSegmentId::new_v4(), PathPointId::new_v4(),
                                                        PathPointId::new_v4(), 1.0f}};
     for (const Clipboard& buffer : {Clipboard{}, segments_only}) {
-        *h.vp().plan_clipboard() = buffer;
+        *plan_clipboard(h.vp()) = buffer;
         h.vp().paste_from_clipboard(Rect{{0, 0}, {1000, 800}});
     }
     EXPECT_TRUE(requests(h).empty());
@@ -397,7 +397,7 @@ TEST(LevelViewportClipboard, APasteMakesEveryCopiedItemAnewWithWhatItCarried) {
     buffer.compute_bounds();
 
     Harness h(std::move(s.small.model), s.small.ground);
-    *h.vp().plan_clipboard() = buffer;
+    *plan_clipboard(h.vp()) = buffer;
     h.vp().paste_from_clipboard(Rect{{0, 0}, {1000, 800}});
     run_paste_batch(h, requests(h));
     ASSERT_TRUE(paste_follow(h.vp()).waiting());
@@ -551,7 +551,7 @@ TEST(LevelViewportClipboard, SignsOfUnknownTypesAreLeftOutWithOneWarning) {
                                              lib_model::SignKey::new_v4(), Vec2{0.70710677f, 0.70710677f}});
     }
     buffer.compute_bounds();
-    *h.vp().plan_clipboard() = buffer;
+    *plan_clipboard(h.vp()) = buffer;
     h.vp().paste_from_clipboard(Rect{{0, 0}, {1000, 800}});
     run_paste_batch(h, requests(h));
 

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "level_viewport_probe.hpp"
 #include "lib_gui/plan/viewport/level_viewport.hpp"
 #include "lib_gui/testing/headless.hpp"
 #include "lib_gui/testing/screen_windows.hpp"
@@ -51,8 +52,8 @@ public:
         passes_ = std::move(rx);
         dispatcher_.set_post_send([tx = std::move(tx)] { (void)tx.send(1); });
         settings_.write()->project.fit_to_screen = false;
-        viewport_->set_view(lib_gui::plan::viewport::ViewTransform{Vec2{kScale, -kScale}, kOffset});
-        viewport_->set_needs_initial_fit(false);
+        set_view(*viewport_, lib_gui::plan::viewport::ViewTransform{Vec2{kScale, -kScale}, kOffset});
+        set_needs_initial_fit(*viewport_, false);
     }
 
     LevelViewport& vp() { return *viewport_; }
@@ -114,7 +115,7 @@ public:
 
     // The painter's pass: stores the sign anchors the sign hit test reads.
     void paint() {
-        viewport_->plan_painter().draw(ctx(), kRadius, Rect{{0, 0}, {1280, 800}}, viewport_->render_context());
+        plan_painter(*viewport_).draw(ctx(), kRadius, Rect{{0, 0}, {1280, 800}}, render_context(*viewport_));
     }
 
     // One frame's input handling, then the painter's pass as the frame would run it

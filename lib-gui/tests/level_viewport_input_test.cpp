@@ -169,11 +169,11 @@ TEST(LevelViewportDrags, TurningASignSnapsTo5DegreesAndSendsOnlyAChange) {
         const Pos2 press = from + Vec2{6, 0};
         ASSERT_TRUE(h.input(drag_start(from, press, shift())));
         ASSERT_TRUE(h.mode() && h.mode()->is<UiMode::RotateSign>());
-        EXPECT_EQ(h.vp().render_context().effective_sign_rotation(m.sign, start), start);
+        EXPECT_EQ(render_context(h.vp()).effective_sign_rotation(m.sign, start), start);
         // The angle is the pointer's direction from the press.
         const Pos2 to = press + Vec2{std::cos(c.screen_degrees * kDegree), std::sin(c.screen_degrees * kDegree)} * 50.0f;
         ASSERT_TRUE(h.input(drag_to(from, press, to, shift())));
-        const float preview = h.vp().render_context().effective_sign_rotation(m.sign, start);
+        const float preview = render_context(h.vp()).effective_sign_rotation(m.sign, start);
         EXPECT_NEAR(preview, *c.sent_degrees * kDegree, 1e-6f);
         ASSERT_TRUE(h.input(drag_stop(from, to)));
         const auto rotations = of_kind<Msg::ExecuteSignCommand>(h.sent());
@@ -184,7 +184,7 @@ TEST(LevelViewportDrags, TurningASignSnapsTo5DegreesAndSendsOnlyAChange) {
         EXPECT_EQ(rotate->after, preview);
         // Sent: the preview stays until the model shows the angle.
         h.vp().settle_drag_previews();
-        EXPECT_EQ(h.vp().render_context().effective_sign_rotation(m.sign, start), preview);
+        EXPECT_EQ(render_context(h.vp()).effective_sign_rotation(m.sign, start), preview);
     }
 }
 
@@ -202,7 +202,7 @@ TEST(LevelViewportDrags, ARotationBackToItsStartSendsNothing) {
     ASSERT_TRUE(h.input(drag_to(from, press, to, shift())));
     ASSERT_TRUE(h.input(drag_stop(from, to)));
     EXPECT_TRUE(of_kind<Msg::ExecuteSignCommand>(h.sent()).empty());
-    EXPECT_EQ(h.vp().render_context().effective_sign_rotation(m.sign, 0.5f), 0.5f);  // no preview left
+    EXPECT_EQ(render_context(h.vp()).effective_sign_rotation(m.sign, 0.5f), 0.5f);  // no preview left
 }
 
 TEST(LevelViewportDrags, ASentRotationPreviewEndsWithTheModelTheSignOrAFailure) {
@@ -238,7 +238,7 @@ TEST(LevelViewportDrags, ASentRotationPreviewEndsWithTheModelTheSignOrAFailure) 
         if (c.removed) (void)h.model().write()->sign_remove(m.sign);
         input_time(h.vp()) += c.wait;
         h.vp().settle_drag_previews();
-        EXPECT_NEAR(h.vp().render_context().effective_sign_rotation(m.sign, 0.25f), c.preview_kept ? turned : 0.25f,
+        EXPECT_NEAR(render_context(h.vp()).effective_sign_rotation(m.sign, 0.25f), c.preview_kept ? turned : 0.25f,
                     1e-6f);
     }
 }
@@ -292,14 +292,14 @@ TEST(LevelViewportDrags, AGroupDragMovesTheSelectionAsOneCommandAndKeepsItsPrevi
     const Pos2 from = Harness::screen({0, 0});
     ASSERT_TRUE(h.input(drag_start(from, from + Vec2{10, 0})));
     // The point once, with the segment's other end.
-    EXPECT_EQ(h.vp().render_context().effective_pathpoint_pos(m.p1, {0, 0}), (Pos2{0, 0}));
-    EXPECT_EQ(h.vp().render_context().effective_pathpoint_pos(m.p2, {10, 0}), (Pos2{10, 0}));
+    EXPECT_EQ(render_context(h.vp()).effective_pathpoint_pos(m.p1, {0, 0}), (Pos2{0, 0}));
+    EXPECT_EQ(render_context(h.vp()).effective_pathpoint_pos(m.p2, {10, 0}), (Pos2{10, 0}));
     // 8 m right and 20 m up: the selection stops at the level's edges (x ≤ 15, y ≤ 15).
     const Pos2 to = from + Vec2{80, -200};
     ASSERT_TRUE(h.input(drag_to(from, from + Vec2{10, 0}, to)));
-    EXPECT_EQ(h.vp().render_context().effective_pathpoint_pos(m.p1, {0, 0}), (Pos2{5, 15}));
-    EXPECT_EQ(h.vp().render_context().effective_pathpoint_pos(m.p2, {10, 0}), (Pos2{15, 15}));
-    EXPECT_EQ(h.vp().render_context().effective_pathpoint_pos(m.p3, {10, 10}), (Pos2{10, 10}));
+    EXPECT_EQ(render_context(h.vp()).effective_pathpoint_pos(m.p1, {0, 0}), (Pos2{5, 15}));
+    EXPECT_EQ(render_context(h.vp()).effective_pathpoint_pos(m.p2, {10, 0}), (Pos2{15, 15}));
+    EXPECT_EQ(render_context(h.vp()).effective_pathpoint_pos(m.p3, {10, 10}), (Pos2{10, 10}));
     EXPECT_EQ((*h.model().read()->pathpoint(m.p2))->pos2, (Pos2{10, 0}));  // nothing moved yet
     ASSERT_TRUE(h.input(drag_stop(from, to)));
     const auto sent = of_kind<Msg::ExecuteModelCommand>(h.sent());
@@ -312,7 +312,7 @@ TEST(LevelViewportDrags, AGroupDragMovesTheSelectionAsOneCommandAndKeepsItsPrevi
     EXPECT_TRUE(h.mode() && h.mode()->is<UiMode::GroupSelection>());
     // The preview stays until the model shows the new positions.
     h.vp().settle_drag_previews();
-    EXPECT_EQ(h.vp().render_context().effective_pathpoint_pos(m.p2, {10, 0}), (Pos2{15, 15}));
+    EXPECT_EQ(render_context(h.vp()).effective_pathpoint_pos(m.p2, {10, 0}), (Pos2{15, 15}));
     {
         auto model = h.model().write();
         (void)model->move_pathpoint(m.p1, {5, 15});
@@ -320,7 +320,7 @@ TEST(LevelViewportDrags, AGroupDragMovesTheSelectionAsOneCommandAndKeepsItsPrevi
     }
     h.vp().settle_drag_previews();
     // No preview left: the points are shown where the model has them.
-    EXPECT_EQ(h.vp().render_context().effective_pathpoint_pos(m.p2, {1, 1}), (Pos2{1, 1}));
+    EXPECT_EQ(render_context(h.vp()).effective_pathpoint_pos(m.p2, {1, 1}), (Pos2{1, 1}));
 }
 
 TEST(LevelViewportDrags, WithAGroupSelectedADragOffItDrawsARectangle) {
@@ -332,7 +332,7 @@ TEST(LevelViewportDrags, WithAGroupSelectedADragOffItDrawsARectangle) {
     const Pos2 unselected = Harness::screen({10, 0});
     ASSERT_TRUE(h.input(drag_start(unselected, unselected + Vec2{10, 10})));
     EXPECT_TRUE(h.mode() && h.mode()->is<UiMode::RectangleSelection>());
-    EXPECT_EQ(h.vp().render_context().effective_pathpoint_pos(m.p1, {7, 7}), (Pos2{7, 7}));  // no group drag
+    EXPECT_EQ(render_context(h.vp()).effective_pathpoint_pos(m.p1, {7, 7}), (Pos2{7, 7}));  // no group drag
 }
 
 TEST(LevelViewportContextClick, MenusByItemAndPressesThatCloseThem) {

@@ -242,10 +242,10 @@ TEST(GroupDragPreview, AMoveTheModelNeverTakesDropsItsPreviewAfterAWhile) {
     const double sent = input_time(h.vp());  // the release's input time
     input_time(h.vp()) = sent + 1.0;
     h.vp().settle_drag_previews();
-    EXPECT_EQ(h.vp().render_context().effective_pathpoint_pos(ids.c, {40, 9}), (Pos2{45, 9}));  // still waiting
+    EXPECT_EQ(render_context(h.vp()).effective_pathpoint_pos(ids.c, {40, 9}), (Pos2{45, 9}));  // still waiting
     input_time(h.vp()) = sent + 2.5;
     h.vp().settle_drag_previews();
-    EXPECT_EQ(h.vp().render_context().effective_pathpoint_pos(ids.c, {40, 9}), (Pos2{40, 9}));
+    EXPECT_EQ(render_context(h.vp()).effective_pathpoint_pos(ids.c, {40, 9}), (Pos2{40, 9}));
 }
 
 TEST(SelectionGrouping, TargetPointsTouchedByTheSelection) {

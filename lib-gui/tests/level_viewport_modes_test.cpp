@@ -8,6 +8,7 @@
 #include <string>
 
 #include "level_viewport_harness.hpp"
+#include "level_viewport_probe.hpp"
 #include "lib_gui/toolkit/widgets/numeric_input.hpp"
 #include "lib_log/notice.hpp"
 #include "lib_model/commands/level.hpp"
@@ -266,7 +267,7 @@ TEST(LevelViewportModes, EscapeLeavesEveryModeAndSendsOnlyWhatLeavingItAsks) {
          "RotateSign",
          [](Harness& h, const PlanModel& p, const std::vector<Msg>& sent) {
              EXPECT_TRUE(of_kind<Msg::ExecuteSignCommand>(sent).empty());
-             EXPECT_FLOAT_EQ(h.vp().render_context().effective_sign_rotation(p.sign, 0.25f), 0.25f);  // no preview left
+             EXPECT_FLOAT_EQ(render_context(h.vp()).effective_sign_rotation(p.sign, 0.25f), 0.25f);  // no preview left
              // The sign is drawn as at rest again, not as still being turned.
              EXPECT_FALSE(h.vp().drawable_states().get(EntityId::sign(p.sign)).dragged);
          }},

@@ -135,26 +135,26 @@ TEST(InspectionFrameEnd, AnUnpinnedOverlayLivesWhileThePointerRestsOnItsItemOrLa
 
     // Sign overlay: kept while the label is engaged or held, or the pointer is on it.
     inspection.active_inspection_overlay = ActiveInspectionOverlay{sign_target(1), false};
-    h.vp().render_context().finalize_sign_overlay_frame(inspect_sign(1), true, false);
-    h.vp().render_context().finalize_sign_overlay_frame(inspect_sign(1), false, true);
+    render_context(h.vp()).finalize_sign_overlay_frame(inspect_sign(1), true, false);
+    render_context(h.vp()).finalize_sign_overlay_frame(inspect_sign(1), false, true);
     hovered_sign(h.vp()) = inspect_sign(1);
-    h.vp().render_context().finalize_sign_overlay_frame(inspect_sign(1), false, false);
-    h.vp().render_context().finalize_sign_overlay_frame(inspect_sign(2), false, false);  // another sign's frame
+    render_context(h.vp()).finalize_sign_overlay_frame(inspect_sign(1), false, false);
+    render_context(h.vp()).finalize_sign_overlay_frame(inspect_sign(2), false, false);  // another sign's frame
     EXPECT_TRUE(inspection.active_inspection_overlay);
     hovered_sign(h.vp()).reset();
-    h.vp().render_context().finalize_sign_overlay_frame(inspect_sign(1), false, false);
+    render_context(h.vp()).finalize_sign_overlay_frame(inspect_sign(1), false, false);
     EXPECT_FALSE(inspection.active_inspection_overlay);
 
     // Target overlay: kept while the pointer's candidate is the point, or pinned.
     inspection.active_inspection_overlay = ActiveInspectionOverlay{InspectionTarget{InspectionTarget::TargetMessages{target}}, true};
-    h.vp().render_context().finalize_target_message_overlay_frame(target, false, false);
+    render_context(h.vp()).finalize_target_message_overlay_frame(target, false, false);
     EXPECT_TRUE(inspection.active_inspection_overlay) << "pinned";
     inspection.active_inspection_overlay->pinned = false;
     inspection.inspection_hover_candidate = InspectionTarget{InspectionTarget::TargetMessages{target}};
-    h.vp().render_context().finalize_target_message_overlay_frame(target, false, false);
+    render_context(h.vp()).finalize_target_message_overlay_frame(target, false, false);
     EXPECT_TRUE(inspection.active_inspection_overlay) << "the pointer rests on it";
     inspection.inspection_hover_candidate.reset();
-    h.vp().render_context().finalize_target_message_overlay_frame(target, false, false);
+    render_context(h.vp()).finalize_target_message_overlay_frame(target, false, false);
     EXPECT_FALSE(inspection.active_inspection_overlay);
 }
 
@@ -224,23 +224,23 @@ TEST(InspectionTargetOverlay, BuiltOncePerModelRevisionAndPulsesKeepTheLast045Se
     PulseModel m;
     const PathPointId target = m.small.id_of(m.target);
     Harness h(std::move(m.small.model), m.small.ground);
-    auto data = h.vp().overlays().target(target, true);
+    auto data = overlays(h.vp()).target(target, true);
     ASSERT_TRUE(data);
     ASSERT_EQ(data->signs.size(), 2u);
     EXPECT_TRUE(data->pinned);
-    EXPECT_FALSE(h.vp().overlays().target(target, false)->pinned) << "the pin is the caller's";
+    EXPECT_FALSE(overlays(h.vp()).target(target, false)->pinned) << "the pin is the caller's";
     // While the model stays, every frame shares the data built (no copy), pinned or not.
-    const auto shared = h.vp().overlays().target(target, false);
-    EXPECT_EQ(h.vp().overlays().target(target, false).get(), shared.get());
-    EXPECT_TRUE(h.vp().overlays().target(target, true)->pinned);
+    const auto shared = overlays(h.vp()).target(target, false);
+    EXPECT_EQ(overlays(h.vp()).target(target, false).get(), shared.get());
+    EXPECT_TRUE(overlays(h.vp()).target(target, true)->pinned);
     EXPECT_FALSE(shared->pinned) << "data handed out earlier keeps its pin";
-    EXPECT_EQ(h.vp().overlays().target(target, true)->signs, shared->signs);
+    EXPECT_EQ(overlays(h.vp()).target(target, true)->signs, shared->signs);
 
     // The model changed: the overlay is built again and shows the change.
     (void)h.model().write()->signs.remove(m.second);
-    EXPECT_EQ(h.vp().overlays().target(target, true)->signs.size(), 1u);
+    EXPECT_EQ(overlays(h.vp()).target(target, true)->signs.size(), 1u);
     (void)h.model().write();
-    EXPECT_EQ(h.vp().overlays().target(target, true)->signs.size(), 1u);
+    EXPECT_EQ(overlays(h.vp()).target(target, true)->signs.size(), 1u);
 
     // Pulses at most 0.45 s old stay when a selection adds new ones (0.45 itself
     // included); older ones are pruned then, and only then.
@@ -259,7 +259,7 @@ TEST(InspectionTargetOverlay, BuiltOncePerModelRevisionAndPulsesKeepTheLast045Se
         input_time(h.vp()) = step.at;
         h.vp().pulse_signs_showing_target_messages(target);
         std::vector<double> started;
-        for (const auto& pulse : h.vp().render_context().destination_sign_pulses()) {
+        for (const auto& pulse : render_context(h.vp()).destination_sign_pulses()) {
             EXPECT_EQ(pulse.sign, m.first);
             started.push_back(pulse.started);
         }
@@ -285,28 +285,28 @@ TEST(InspectionTargetOverlay, FramesGetItBuiltOffTheFrame) {
         return lib_gui::views::inspection::build_target_message_overlay_data(*h.model().read(), ground, point, pinned);
     };
 
-    auto shown = vp.overlays().target_for_frame(target, true);
+    auto shown = overlays(vp).target_for_frame(target, true);
     EXPECT_TRUE(shown.building);
     EXPECT_FALSE(shown.data);
-    vp.overlays().wait_for_build();
-    shown = vp.overlays().target_for_frame(target, true);
+    overlays(vp).wait_for_build();
+    shown = overlays(vp).target_for_frame(target, true);
     EXPECT_FALSE(shown.building);
     ASSERT_TRUE(shown.data);
     EXPECT_EQ(*shown.data, *made_in_frame(target, true));
     EXPECT_EQ(shown.data->signs.size(), 2u);
     // The pin alone is no rebuild.
-    shown = vp.overlays().target_for_frame(target, false);
+    shown = overlays(vp).target_for_frame(target, false);
     EXPECT_FALSE(shown.building);
     EXPECT_EQ(*shown.data, *made_in_frame(target, false));
 
     // The model changed: the earlier overlay stays until the new one is built.
     (void)h.model().write()->signs.remove(second);
     const auto earlier = shown.data;
-    shown = vp.overlays().target_for_frame(target, false);
+    shown = overlays(vp).target_for_frame(target, false);
     EXPECT_TRUE(shown.building);
     EXPECT_EQ(shown.data, earlier);
-    vp.overlays().wait_for_build();
-    shown = vp.overlays().target_for_frame(target, false);
+    overlays(vp).wait_for_build();
+    shown = overlays(vp).target_for_frame(target, false);
     EXPECT_FALSE(shown.building);
     ASSERT_TRUE(shown.data);
     EXPECT_EQ(*shown.data, *made_in_frame(target, false));
@@ -315,16 +315,16 @@ TEST(InspectionTargetOverlay, FramesGetItBuiltOffTheFrame) {
     // Another target asked for, then this one again before that build ends: only the
     // latest request is installed; the other target's overlay is asked for anew.
     (void)h.model().write();
-    EXPECT_TRUE(vp.overlays().target_for_frame(decision, false).building);
-    shown = vp.overlays().target_for_frame(target, false);
+    EXPECT_TRUE(overlays(vp).target_for_frame(decision, false).building);
+    shown = overlays(vp).target_for_frame(target, false);
     EXPECT_TRUE(shown.building);
     EXPECT_TRUE(shown.data) << "the target's earlier overlay stays";
-    vp.overlays().wait_for_build();
-    EXPECT_FALSE(vp.overlays().target_for_frame(target, false).building);
-    EXPECT_TRUE(vp.overlays().target_for_frame(decision, false).building)
+    overlays(vp).wait_for_build();
+    EXPECT_FALSE(overlays(vp).target_for_frame(target, false).building);
+    EXPECT_TRUE(overlays(vp).target_for_frame(decision, false).building)
         << "the replaced request's build is not installed";
-    vp.overlays().wait_for_build();
-    shown = vp.overlays().target_for_frame(decision, false);
+    overlays(vp).wait_for_build();
+    shown = overlays(vp).target_for_frame(decision, false);
     EXPECT_FALSE(shown.building);
     ASSERT_TRUE(shown.data);
     EXPECT_TRUE(shown.data->signs.empty());
@@ -333,16 +333,16 @@ TEST(InspectionTargetOverlay, FramesGetItBuiltOffTheFrame) {
     // shows it cannot be had (a point of no level).
     inspection_state(vp).active_inspection_overlay =
         ActiveInspectionOverlay{InspectionTarget{InspectionTarget::TargetMessages{PathPointId::new_v4()}}, false};
-    EXPECT_FALSE(vp.render_context().active_target_message_overlay_data());
+    EXPECT_FALSE(render_context(vp).active_target_message_overlay_data());
     EXPECT_TRUE(inspection_state(vp).active_inspection_overlay.has_value());
-    vp.overlays().wait_for_build();
-    EXPECT_FALSE(vp.render_context().active_target_message_overlay_data());
+    overlays(vp).wait_for_build();
+    EXPECT_FALSE(render_context(vp).active_target_message_overlay_data());
     EXPECT_FALSE(inspection_state(vp).active_inspection_overlay.has_value());
 
     // Built in the frame: at once, nothing left running.
-    vp.overlays().set_built_off_frame(false);
+    overlays(vp).set_built_off_frame(false);
     (void)h.model().write();
-    shown = vp.overlays().target_for_frame(target, true);
+    shown = overlays(vp).target_for_frame(target, true);
     EXPECT_FALSE(shown.building);
     ASSERT_TRUE(shown.data);
     EXPECT_EQ(*shown.data, *made_in_frame(target, true));
@@ -428,7 +428,7 @@ TEST(InspectionTargetOverlay, SignsAreListedByTheirDisplayCodesBytes) {
         const SignKey first = m.first;
         const SignKey second = m.second;
         Harness h(std::move(m.small.model), m.small.ground);
-        const auto data = h.vp().overlays().target(target, false);
+        const auto data = overlays(h.vp()).target(target, false);
         ASSERT_TRUE(data);
         ASSERT_EQ(data->signs.size(), 2u);
         EXPECT_EQ(data->signs[0].sign, c.second_listed_first ? second : first);
@@ -441,21 +441,21 @@ TEST(InspectionTargetOverlay, SignsAreListedByTheirDisplayCodesBytes) {
 TEST(InspectionSignOverlay, BuiltAgainAfterAModelChangeOrForAnotherSign) {
     PulseModel m;
     Harness h(std::move(m.small.model), m.small.ground);
-    const auto first = h.vp().overlays().sign(m.first);
+    const auto first = overlays(h.vp()).sign(m.first);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->sign, m.first);
     ASSERT_EQ(first->sections.size(), 1u);
     EXPECT_EQ(first->sections[0].rows.size(), 1u);
-    EXPECT_EQ(h.vp().overlays().sign(m.first)->sections.size(), 1u);
-    EXPECT_EQ(h.vp().overlays().sign(m.second)->sign, m.second);
+    EXPECT_EQ(overlays(h.vp()).sign(m.first)->sections.size(), 1u);
+    EXPECT_EQ(overlays(h.vp()).sign(m.second)->sign, m.second);
 
     h.model().write()->sign_messages.remove_for_sfk(lib_model::SignFaceRef{m.first, 0}, false);
-    const auto emptied = h.vp().overlays().sign(m.first);
+    const auto emptied = overlays(h.vp()).sign(m.first);
     ASSERT_TRUE(emptied);
     EXPECT_TRUE(emptied->sections.empty());
     (void)h.model().write()->signs.remove(m.first);
-    EXPECT_FALSE(h.vp().overlays().sign(m.first));
-    EXPECT_EQ(h.vp().overlays().sign(m.second)->sections.size(), 1u);
+    EXPECT_FALSE(overlays(h.vp()).sign(m.first));
+    EXPECT_EQ(overlays(h.vp()).sign(m.second)->sections.size(), 1u);
 }
 
 TEST(RouteHighlight, StrokesScaleWithinBoundsAndMarkersRingTheEnds) {

@@ -186,10 +186,10 @@ TEST(LevelViewportSelection, ThePaintersFlagsComeFromTheSelectionAndGroupSelecti
     Harness h(std::move(m.small.model), m.small.ground);
     input_time(h.vp()) = 4.0;
     h.vp().set_pp_selected(m.a, true);
-    const auto props = h.vp().render_context().drawable_props(EntityId::path_point(a_id));
+    const auto props = render_context(h.vp()).drawable_props(EntityId::path_point(a_id));
     EXPECT_TRUE(props.selected);
     EXPECT_EQ(props.selected_changed_at, 4.0);
-    EXPECT_FALSE(h.vp().render_context().drawable_props(EntityId::path_point(m.small.id_of(m.b))).selected);
+    EXPECT_FALSE(render_context(h.vp()).drawable_props(EntityId::path_point(m.small.id_of(m.b))).selected);
     h.vp().update_group_selection_mode(h.ctx());
     EXPECT_FALSE(h.mode());  // one item
 

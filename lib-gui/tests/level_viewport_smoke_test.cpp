@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "level_viewport_probe.hpp"
 #include "lib_gui/plan/viewport/level_viewport.hpp"
 #include "lib_gui/testing/gl_window.hpp"
 #include "lib_gui/toolkit/context.hpp"
@@ -103,7 +104,7 @@ TEST(XvfbSmoke, ALevelViewportIsPannedZoomedAndEdited) {
     dispatcher.set_post_send([tx = std::move(tx)] { (void)tx.send(1); });
     auto painter = std::make_unique<MarkingPainter>();
     MarkingPainter& marks = *painter;
-    vp.set_plan_painter(std::move(painter));
+    set_plan_painter(vp, std::move(painter));
 
     {
         const auto frame = [&](const Input& input) {

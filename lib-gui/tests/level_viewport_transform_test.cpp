@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "level_viewport_harness.hpp"
+#include "level_viewport_probe.hpp"
 #include "lib_gui/plan/viewport/drawing/calibration_view.hpp"
 #include "lib_gui/plan/viewport/view_transform.hpp"
 #include "lib_gui/toolkit/i18n/i18n.hpp"
@@ -143,12 +144,12 @@ TEST(LevelViewportConstruction, StartsIdleAndTheFirstFrameFitsEvenWithoutAutoFit
     EXPECT_TRUE(vp->selection().empty());
     EXPECT_EQ(vp->view().scale, (Vec2{1.0f, -1.0f}));
     EXPECT_EQ(vp->view().pan_offset, (Vec2{0.0f, 0.0f}));
-    EXPECT_TRUE(vp->needs_initial_fit());
+    EXPECT_TRUE(needs_initial_fit(*vp));
     EXPECT_NE(vp->ui_mode_id(), lib_gui::Id{});
 
     const Rect canvas{{0, 0}, {800, 600}};
     vp->run_frame(gui.ctx(), canvas, {}, FrameInput{});
-    EXPECT_FALSE(vp->needs_initial_fit());
+    EXPECT_FALSE(needs_initial_fit(*vp));
     // The level's bounding rectangle (the origin, its point and its rectangle) is centred.
     const Rect bounds = model.read()->bounding_rect(small.ground);
     const Pos2 centre = vp->view().model_to_screen(bounds.center());
@@ -157,7 +158,7 @@ TEST(LevelViewportConstruction, StartsIdleAndTheFirstFrameFitsEvenWithoutAutoFit
     const Vec2 fitted = vp->view().scale;
 
     // Later frames fit only with "Auto fit".
-    vp->set_view(lib_gui::plan::viewport::ViewTransform{{3.0f, -3.0f}, vp->view().pan_offset});
+    set_view(*vp, lib_gui::plan::viewport::ViewTransform{{3.0f, -3.0f}, vp->view().pan_offset});
     vp->run_frame(gui.ctx(), canvas, {}, FrameInput{});
     EXPECT_EQ(vp->view().scale, (Vec2{3.0f, -3.0f}));
     settings.write()->project.fit_to_screen = true;

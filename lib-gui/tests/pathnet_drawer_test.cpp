@@ -64,7 +64,7 @@ bool is_line_between(const Shape& s, Pos2 from, Pos2 to, float width) {
 
 std::vector<Shape> paint(Harness& h, double now) {
     RecordingShapeSink sink;
-    PathnetDrawer(&h.ctx(), sink, h.vp().render_context(), kBase, now).draw();
+    PathnetDrawer(&h.ctx(), sink, render_context(h.vp()), kBase, now).draw();
     return sink.shapes;
 }
 
@@ -178,12 +178,12 @@ TEST(PathnetDrawer, SignPulsesAskForTheNextFrame) {
     const auto sign = plan.sign;
     Harness h(std::move(plan.small.model), plan.small.ground);
     RecordingShapeSink sink;
-    PathnetDrawer quiet(&h.ctx(), sink, h.vp().render_context(), kBase, 1.0);
+    PathnetDrawer quiet(&h.ctx(), sink, render_context(h.vp()), kBase, 1.0);
     quiet.draw();
     EXPECT_FALSE(quiet.wants_repaint());
     input_time(h.vp()) = 1.0;
     h.vp().select_sign(sign);
-    PathnetDrawer ringing(&h.ctx(), sink, h.vp().render_context(), kBase, 1.1);
+    PathnetDrawer ringing(&h.ctx(), sink, render_context(h.vp()), kBase, 1.1);
     ringing.draw();
     EXPECT_TRUE(ringing.wants_repaint());
 }
@@ -234,7 +234,7 @@ TEST(PathnetDrawer, TheInspectedSignGetsItsLabelInsteadOfItsCode) {
     // A label holding the pointer keeps it too.
     hovered_sign(h.vp()).reset();
     RecordingShapeSink sink;
-    PathnetDrawer drawer(&h.ctx(), sink, h.vp().render_context(), kBase, 4.0);
+    PathnetDrawer drawer(&h.ctx(), sink, render_context(h.vp()), kBase, 4.0);
     // The label's body: the last outlined rectangle (pass 6 paints after every other).
     const auto label = std::find_if(shapes.rbegin(), shapes.rend(), [](const Shape& s) {
         const auto* r = std::get_if<lib_gui::RectShape>(&s);
@@ -293,7 +293,7 @@ TEST(PathnetDrawer, AHoveredRowsRouteGoesUnderTheInspectionLabel) {
     h.gui().window_frame([&] {
         ImDrawList* list = ImGui::GetWindowDrawList();
         lib_gui::plan::painter::ToolkitShapeSink sink(h.ctx(), list);
-        PathnetDrawer drawer(&h.ctx(), sink, h.vp().render_context(), kBase, 2.0, h.ctx().visuals());
+        PathnetDrawer drawer(&h.ctx(), sink, render_context(h.vp()), kBase, 2.0, h.ctx().visuals());
         drawer.set_pointer(on_row, false);
         drawer.draw();
         halo_last = last_vertex_in(*list, halo);

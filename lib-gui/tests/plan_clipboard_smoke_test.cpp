@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "level_viewport_probe.hpp"
 #include "lib_gui/plan/destination_drag/drag_session.hpp"
 #include "lib_gui/testing/gl_window.hpp"
 #include "lib_gui/toolkit/context.hpp"
@@ -68,7 +69,7 @@ TEST(PlanClipboardSmoke, APasteAndADestinationDragOnTheScreen) {
     const LevelKey ground = small.ground;
     PlanViews views(std::move(small.model), {ground});
     auto& viewport = views.viewport(0);
-    viewport.set_needs_initial_fit(true);
+    set_needs_initial_fit(viewport, true);
 
     Rect canvas;
     const auto plan_frame = [&](const std::function<void()>& after) {

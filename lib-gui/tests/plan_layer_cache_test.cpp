@@ -17,6 +17,7 @@
 #include <functional>
 #include <vector>
 
+#include "level_viewport_probe.hpp"
 #include "lib_gui/plan/painter/pathnet_drawer.hpp"
 #include "lib_gui/plan/viewport/level_viewport.hpp"
 #include "lib_gui/testing/headless.hpp"
@@ -39,7 +40,7 @@ using lib_model::sign::sign_type::FaceConfiguration;
 using lib_model::sign::sign_type::SignCategory;
 
 // The drawable states the viewport's painter reads, as the painter sets them.
-lib_gui::plan::DrawableStateMap& states(LevelViewport& v) { return v.render_context().drawable_states_mut(); }
+lib_gui::plan::DrawableStateMap& states(LevelViewport& v) { return render_context(v).drawable_states_mut(); }
 
 // One vertex of a triangle as the draw list holds it, with its draw command's texture.
 struct DrawnVertex {
@@ -149,7 +150,7 @@ protected:
         both([&](LevelViewport& v) {
             ViewTransform view = v.view();
             change(view);
-            v.set_view(view);
+            set_view(v, view);
         });
     }
 
@@ -162,8 +163,8 @@ protected:
         std::size_t replayed = 0;
         gui.window_frame([&] {
             const float r = kept_view.current_base_shape_size();
-            const auto a = triangles_of([&] { kept.draw(gui.ctx(), r, canvas, kept_view.render_context()); }, moved);
-            const auto b = triangles_of([&] { fresh.draw(gui.ctx(), r, canvas, fresh_view.render_context()); }, moved);
+            const auto a = triangles_of([&] { kept.draw(gui.ctx(), r, canvas, render_context(kept_view)); }, moved);
+            const auto b = triangles_of([&] { fresh.draw(gui.ctx(), r, canvas, render_context(fresh_view)); }, moved);
             EXPECT_FALSE(a.empty()) << what;
             if (moved) {
                 EXPECT_TRUE(near(a, b, 1.0e-3f)) << what << ": " << a.size() << " against " << b.size() << " corners";

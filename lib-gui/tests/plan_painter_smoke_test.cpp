@@ -204,7 +204,7 @@ TEST(XvfbSmoke, ThePlanPainterDrawsTheInspectionLabels) {
         };
         const lib_gui::testing::Input away{ImVec2(-100, -100)};
         gl.frame(draw, away);
-        vp.overlays().wait_for_build_end();
+        overlays(vp).wait_for_build_end();
         for (int frame = 0; frame < 4; ++frame) gl.frame(draw, away);
         return gl.pixels();
     };

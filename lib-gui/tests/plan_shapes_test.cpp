@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "level_viewport_harness.hpp"
+#include "level_viewport_probe.hpp"
 #include "lib_gui/plan/painter/group_highlight.hpp"
 #include "lib_gui/plan/painter/plan_colors.hpp"
 #include "lib_gui/plan/painter/plan_labels.hpp"
@@ -130,7 +131,7 @@ std::vector<Shape> point_drawable(Harness& h, lib_model::graph::NodeIndex index,
     point.only_keep_best_route_per_target = keep_best;
     PlanFrame frame;
     std::vector<Shape> out;
-    EXPECT_TRUE(pathpoint_shapes(*model, point, props, h.vp().render_context(), frame, *h.settings().read(), kBase,
+    EXPECT_TRUE(pathpoint_shapes(*model, point, props, render_context(h.vp()), frame, *h.settings().read(), kBase,
                                  out));
     return out;
 }
@@ -200,7 +201,7 @@ TEST(PathSegmentShapes, PlainSelectedAndMissing) {
     const auto settings = h.settings().read();
     lib_gui::plan::DrawableProps props;
     std::vector<Shape> out;
-    ASSERT_TRUE(pathsegment_shapes(*model, edge, 1.0f, props, h.vp().render_context(), *settings, kBase, out));
+    ASSERT_TRUE(pathsegment_shapes(*model, edge, 1.0f, props, render_context(h.vp()), *settings, kBase, out));
     ASSERT_EQ(out.size(), 1u);
     const auto& line = std::get<LineSegmentShape>(out[0]);
     expect_near(line.from, Harness::screen({0, 0}));
@@ -210,7 +211,7 @@ TEST(PathSegmentShapes, PlainSelectedAndMissing) {
 
     out.clear();
     props.selected = true;
-    ASSERT_TRUE(pathsegment_shapes(*model, edge, 1.0f, props, h.vp().render_context(), *settings, kBase, out));
+    ASSERT_TRUE(pathsegment_shapes(*model, edge, 1.0f, props, render_context(h.vp()), *settings, kBase, out));
     ASSERT_EQ(out.size(), 4u);
     const auto strokes = selection_strokes(0.35f * kBase);
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(std::get<LineSegmentShape>(out[i]).stroke, strokes[i]);
@@ -219,7 +220,7 @@ TEST(PathSegmentShapes, PlainSelectedAndMissing) {
     out.clear();
     const auto missing = lib_model::graph::EdgeIndex(77);
     const auto status =
-        pathsegment_shapes(*model, missing, 1.0f, props, h.vp().render_context(), *settings, kBase, out);
+        pathsegment_shapes(*model, missing, 1.0f, props, render_context(h.vp()), *settings, kBase, out);
     ASSERT_FALSE(status);
     EXPECT_EQ(status.error().message, "No endpoints for path segment EdgeIndex(77) found.");
     EXPECT_TRUE(out.empty());

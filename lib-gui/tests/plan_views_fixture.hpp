@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "level_viewport_probe.hpp"
 #include "lib_gui/plan/clipboard.hpp"
 #include "lib_gui/plan/dock_level_views.hpp"
 #include "lib_gui/plan/viewport/level_viewport.hpp"
@@ -47,9 +48,9 @@ public:
             auto viewport = LevelViewport::create(level, model_, settings_, dispatcher_);
             {
                 LevelViewport* vp = viewport.get();
-                vp->set_view(
-                    lib_gui::plan::viewport::ViewTransform{Vec2{kPlanViewsScale, -kPlanViewsScale}, kPlanViewsOffset});
-                vp->set_needs_initial_fit(false);
+                set_view(*vp, lib_gui::plan::viewport::ViewTransform{Vec2{kPlanViewsScale, -kPlanViewsScale},
+                                                                      kPlanViewsOffset});
+                set_needs_initial_fit(*vp, false);
                 vp->set_plan_clipboard(plan_clipboard);
             }
             viewports.push_back(viewport.get());

@@ -14,6 +14,7 @@
 #include <imgui_internal.h>
 
 #include "level_viewport_harness.hpp"
+#include "level_viewport_probe.hpp"
 #include "lib_gui/testing/screen_text.hpp"
 #include "sign_messages_fixture.hpp"
 #include "lib_gui/plan/viewport/sign_windows/sign_window.hpp"
@@ -289,7 +290,7 @@ TEST(SignInspectorWindows, AHoveredRowGoesToThePlanPainter) {
     const auto opened = inspector_window(h, sign);
     ASSERT_TRUE(opened);
     drag(h, title_strip(*opened), ImVec2(306, 306));
-    EXPECT_FALSE(h.vp().render_context().externally_hovered_sign_row());
+    EXPECT_FALSE(render_context(h.vp()).externally_hovered_sign_row());
 
     // Down the window until the pointer rests on a message row: in that very frame the
     // row is handed on, and the next frame asked for.
@@ -298,14 +299,14 @@ TEST(SignInspectorWindows, AHoveredRowGoesToThePlanPainter) {
     for (float y = 300.0f; y < 300.0f + kSignInspectorWindowSize.y && !row_y; y += 4.0f) {
         h.ctx().repaint()->begin_frame(lib_gui::Repaint::Clock::now() + std::chrono::hours(1));
         plan_frame(h, Input(ImVec2(450.0f, y)));
-        if (h.vp().render_context().externally_hovered_sign_row()) {
+        if (render_context(h.vp()).externally_hovered_sign_row()) {
             row_y = y;
             asked = h.ctx().repaint()->deadline().has_value();
         }
     }
     ASSERT_TRUE(row_y) << "no message row under the pointer";
     EXPECT_TRUE(asked);
-    const auto row = h.vp().render_context().externally_hovered_sign_row();
+    const auto row = render_context(h.vp()).externally_hovered_sign_row();
     ASSERT_TRUE(row);
     EXPECT_EQ(row->display_text, "North");
     EXPECT_TRUE(row->path);

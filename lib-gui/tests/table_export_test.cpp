@@ -95,6 +95,10 @@ TEST(TableCsv, OneFormForEverySource) {
         {{',', true}, {{"Code"}}, "\xef\xbb\xbf\"Code\"\n"},
         // A field that is not UTF-8 is repaired, never the reason for an empty export.
         {{'\t', false}, {{"caf\xe9", "ok"}}, "\"caf\xef\xbf\xbd\"\t\"ok\"\n"},
+        // Asked for, quotes only around a field that needs them; a repaired one too.
+        {{',', false, lib_utils::csv::Quoting::WhenNeeded},
+         {{"Level", "BoQ"}, {"L0, east", "say \"hi\""}, {"caf\xe9", ""}},
+         "Level,BoQ\n\"L0, east\",\"say \"\"hi\"\"\"\ncaf\xef\xbf\xbd,\n"},
     };
     for (const Case& c : cases) {
         TableCsvWriter writer(c.options);

@@ -1,8 +1,8 @@
-// The planner's commands run both ways on the same project: each command chosen from
-// the Edit (or File) menu and pressed as its shortcut, from two copies of one project
-// in the same state, leaves the same project, history, clipboards and notices behind.
-// Paste arms the duplicate sign id check both ways and pastes into the level whose plan
-// holds the keyboard. Beside it, which key presses each command takes.
+// The planner's commands run both ways on the same project: each command's entry
+// clicked in the Edit (or File) menu and its shortcut pressed, from two copies of one
+// project in the same state, leave the same project, history, clipboards and notices
+// behind. Paste arms the duplicate sign id check both ways and pastes into the level
+// whose plan holds the keyboard. Beside it, which key presses each command takes.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +21,7 @@
 #include "lib_gui/dock/level_edits.hpp"
 #include "lib_gui/plan/clipboard.hpp"
 #include "lib_gui/plan/viewport/level_viewport.hpp"
+#include "lib_gui/toolkit/i18n/i18n.hpp"
 #include "lib_gui/toolkit/platform/raw_input.hpp"
 #include "lib_gui/views/keyboard_router.hpp"
 #include "lib_model/commands/model.hpp"
@@ -149,15 +150,22 @@ struct Scene {
         }
     }
 
-    // The command run as its menu entry runs it, with the state the Edit menu builds
-    // as it opens.
+    // The command's entry clicked on the menu bar, as a user chooses it: Save in File,
+    // the others in Edit.
     void from_menu(CommandId id) {
-        h.headless.frame([&] {
-            const auto pasted = lib_ovx::commands::pasted_payload(lib_utils::clipboard::installed_clipboard()->text());
-            lib_ovx::commands::run_from_menu(*h.app, h.ctx(), id, lib_ovx::commands::command_state(*h.app, h.ctx(), pasted));
-            h.app->ui(h.ctx());
-        });
+        shown_menus::ShownMenus bar(h);
+        ASSERT_TRUE(bar.open(id == CommandId::Save ? "File" : "Edit"));
+        const std::string label = entry_label(id);
+        ASSERT_TRUE(bar.choose(label)) << label;
         settle();
+    }
+    // The text of the command's entry: Undo and Redo name the step they take.
+    std::string entry_label(CommandId id) {
+        if (id == CommandId::Undo || id == CommandId::Redo) {
+            const auto history = lib_ovx::app::history_state(project, false, lib_gui::i18n::context(h.ctx()));
+            return id == CommandId::Undo ? history.undo_label : history.redo_label;
+        }
+        return lib_gui::i18n::text(h.ctx(), lib_ovx::commands::command(id).label);
     }
     // The command's first shortcut pressed and released, as the window records it.
     void from_keys(CommandId id) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app_harness.hpp"
+#include "level_viewport_probe.hpp"
 #include "lib_gui/dock/level_edits.hpp"
 #include "lib_gui/dock/tree_json.hpp"
 #include "lib_gui/testing/headless.hpp"
@@ -161,9 +162,9 @@ TEST_F(DockViewsFixture, CopyAsImageDrawsTheShownLevelsSelectionAtMost4096Pixels
         ASSERT_TRUE(shown);
         {
             lib_gui::plan::viewport::LevelViewport* vp = shown;
-            vp->set_needs_initial_fit(false);
-            vp->set_view(lib_gui::plan::viewport::ViewTransform{{c.points_per_metre, -c.points_per_metre},
-                                                                 {100.0f, 300.0f}});
+            set_needs_initial_fit(*vp, false);
+            set_view(*vp, lib_gui::plan::viewport::ViewTransform{{c.points_per_metre, -c.points_per_metre},
+                                                                  {100.0f, 300.0f}});
             for (const auto point : points) vp->set_pp_selected(point, true);
         }
         const std::size_t before = clipboard->image_count();

@@ -1,6 +1,7 @@
 #pragma once
 // What a user sees of the planner's menu bar: a menu opened by a click on its title,
-// its entries found on the screen by their text, greyed out or not.
+// its entries found on the screen by their text, greyed out or not, and chosen by a
+// click on that text.
 
 #include <imgui.h>
 
@@ -21,11 +22,14 @@ public:
         h_.frame();
         const auto drawn = lib_gui::testing::find_drawn_text(title, "##MainMenuBar");
         if (!drawn) return false;
-        const ImVec2 at(drawn->center().x, drawn->center().y);
-        h_.frame(lib_gui::testing::Input{at});
-        h_.frame(lib_gui::testing::Input{at, true});
-        h_.frame(lib_gui::testing::Input{at});
-        h_.frame(lib_gui::testing::Input{at});
+        click(ImVec2(drawn->center().x, drawn->center().y));
+        return true;
+    }
+    // Clicks the entry `label` of the open menu; false when it is not on the screen.
+    bool choose(std::string_view label) {
+        const auto drawn = lib_gui::testing::find_drawn_text(label, "##Menu_");
+        if (!drawn) return false;
+        click(ImVec2(drawn->center().x, drawn->center().y));
         return true;
     }
     // Whether the entry `label` is shown in an open menu, and then whether it is enabled.
@@ -34,6 +38,13 @@ public:
     std::optional<bool> title(std::string_view label) const { return enabled(label, "##MainMenuBar"); }
 
 private:
+    // The pointer moved to `at`, pressed, released, and left there a frame.
+    void click(ImVec2 at) {
+        h_.frame(lib_gui::testing::Input{at});
+        h_.frame(lib_gui::testing::Input{at, true});
+        h_.frame(lib_gui::testing::Input{at});
+        h_.frame(lib_gui::testing::Input{at});
+    }
     static std::optional<bool> enabled(std::string_view label, std::string_view window) {
         const auto drawn = lib_gui::testing::find_drawn_text(label, window);
         if (!drawn) return std::nullopt;

@@ -9,10 +9,10 @@
 #include "lib_gui/reports/seen_messages.hpp"
 #include "lib_gui/toolkit/context.hpp"
 #include "lib_gui/toolkit/i18n/i18n.hpp"
+#include "lib_gui/toolkit/sorted_table/csv_text.hpp"
 #include "lib_gui/views/level_text.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_model/units.hpp"
-#include "lib_utils/byte_order_mark.hpp"
 #include "lib_utils/csv/writer.hpp"
 #include "lib_utils/log.hpp"
 
@@ -128,26 +128,13 @@ void ReportSelector::table_body(Context& ctx, std::span<const std::size_t> displ
 
 lib_utils::Result<lib_utils::Bytes> ReportSelector::as_csv_buffer(std::span<const std::size_t> display_order,
                                                                   std::optional<char> delimiter) const {
-    lib_utils::csv::Writer writer(lib_utils::csv::WriterOptions{.delimiter = delimiter.value_or(','),
-                                                                .quoting = lib_utils::csv::Quoting::WhenNeeded,
-                                                                .record_end = lib_utils::csv::RecordEnd::Lf});
-    std::vector<std::string> fields;
-    for (std::size_t column : shown_columns_) fields.push_back(columns_[column].label);
-    if (auto written = writer.write_record(std::span<const std::string>(fields)); !written) {
-        return std::unexpected(written.error());
-    }
-    for (std::size_t index : display_order) {
-        if (index >= rows_.size()) continue;
-        fields.clear();
-        for (std::size_t column : shown_columns_) fields.push_back(columns_[column].cell_value(rows_[index]).display_text());
-        if (auto written = writer.write_record(std::span<const std::string>(fields)); !written) {
-            return std::unexpected(written.error());
-        }
-    }
-    auto text = std::move(writer).finish();
-    if (!text) return std::unexpected(text.error());
-    std::string bytes = lib_utils::with_optional_utf8_bom(std::move(*text), false);
-    return lib_utils::Bytes(bytes.begin(), bytes.end());
+    // Quotes only where a field needs them, and never a byte-order mark.
+    return sorted_table::columns_csv(
+        columns_, shown_columns_, display_order,
+        [this](std::size_t index) { return row(index); },
+        sorted_table::TableCsvOptions{.delimiter = delimiter.value_or(','),
+                                      .byte_order_mark = false,
+                                      .quoting = lib_utils::csv::Quoting::WhenNeeded});
 }
 
 }  // namespace lib_gui::reports::report_selector

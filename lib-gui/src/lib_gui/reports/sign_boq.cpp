@@ -9,6 +9,7 @@
 #include "lib_gui/reports/seen_messages.hpp"
 #include "lib_gui/toolkit/context.hpp"
 #include "lib_gui/toolkit/id.hpp"
+#include "lib_gui/toolkit/sorted_table/csv_text.hpp"
 #include "lib_gui/toolkit/sorted_table/table_ui.hpp"
 #include "lib_gui/views/sign_type_labels.hpp"
 #include "lib_i18n/context.hpp"
@@ -17,8 +18,6 @@
 #include "lib_model/model/model.hpp"
 #include "lib_model/presentation/project_presentation.hpp"
 #include "lib_settings/user.hpp"
-#include "lib_utils/byte_order_mark.hpp"
-#include "lib_utils/csv/writer.hpp"
 #include "lib_utils/file_names.hpp"
 #include "lib_utils/log.hpp"
 
@@ -75,30 +74,18 @@ lib_i18n::MessageId mounting_message(MountingMode mode) {
 
 lib_utils::Error i18n_error(const lib_i18n::Error& error) { return error.to_error(); }
 
-// The writer every BoQ export uses, with the text finished into bytes.
-struct BoqCsvOutput {
-    lib_utils::csv::Writer writer;
-    bool bom = false;
-
-    BoqCsvOutput(const lib_settings::user::UserSettings& user, std::optional<char> delimiter)
-        : writer(lib_utils::csv::WriterOptions{
-              .delimiter = delimiter ? *delimiter : static_cast<char>(user.csv_delimiter),
-              .quoting = lib_utils::csv::Quoting::Always,
-              .record_end = lib_utils::csv::RecordEnd::Lf,
-              .byte_order_mark = false}),
-          bom(!delimiter && user.csv_include_utf8_bom) {}
-
-    lib_utils::Result<lib_utils::Bytes> finish() && {
-        auto text = std::move(writer).finish();
-        if (!text) return std::unexpected(text.error());
-        std::string bytes = lib_utils::with_optional_utf8_bom(std::move(*text), bom);
-        return lib_utils::Bytes(bytes.begin(), bytes.end());
-    }
-};
-
 lib_settings::user::UserSettings user_settings_of(const SettingsHandle& settings) {
     auto guard = settings.read();
     return guard->user;
+}
+
+// The form of every BoQ export: the user's delimiter unless one is given, and the
+// byte-order mark the user asks for unless a delimiter is given (the TSV copy).
+sorted_table::TableCsvOptions boq_csv_options(const SettingsHandle& settings, std::optional<char> delimiter) {
+    auto guard = settings.read();
+    return sorted_table::TableCsvOptions{
+        .delimiter = delimiter ? *delimiter : static_cast<char>(guard->user.csv_delimiter),
+        .byte_order_mark = !delimiter && guard->user.csv_include_utf8_bom};
 }
 
 }  // namespace
@@ -330,39 +317,24 @@ void SignBoq::table_body(Context& ctx, std::span<const std::size_t> display_orde
 
 lib_utils::Result<lib_utils::Bytes> SignBoq::as_csv_buffer(std::span<const std::size_t> row_keys,
                                                            std::optional<char> delimiter) const {
-    BoqCsvOutput out(user_settings_of(settings_), delimiter);
-    std::vector<std::string_view> header;
-    for (std::size_t column : visible_columns_) header.push_back(column_defs_[column].label);
-    if (auto written = out.writer.write_record(std::span<const std::string_view>(header)); !written) {
-        return std::unexpected(written.error());
-    }
-    std::vector<std::string> fields(visible_columns_.size());
     const auto& rows = built_rows();
-    for (std::size_t key : row_keys) {
-        if (key >= rows.size()) continue;
-        for (std::size_t i = 0; i < visible_columns_.size(); ++i) {
-            fields[i] = column_defs_[visible_columns_[i]].cell_value(rows[key]).display_text();
-        }
-        if (auto written = out.writer.write_record(std::span<const std::string>(fields)); !written) {
-            return std::unexpected(written.error());
-        }
-    }
-    return std::move(out).finish();
+    return sorted_table::columns_csv(
+        column_defs_, visible_columns_, row_keys,
+        [&rows](std::size_t key) { return key < rows.size() ? &rows[key] : nullptr; },
+        boq_csv_options(settings_, delimiter));
 }
 
 lib_utils::Result<lib_utils::Bytes> SignBoq::as_report_csv_buffer(std::span<const std::size_t> row_keys,
                                                                   const lib_i18n::ReportContext& report,
                                                                   std::optional<char> delimiter) const {
-    BoqCsvOutput out(user_settings_of(settings_), delimiter);
+    sorted_table::TableCsvWriter writer(boq_csv_options(settings_, delimiter));
     std::vector<std::string> fields(visible_columns_.size());
     for (std::size_t i = 0; i < visible_columns_.size(); ++i) {
         auto text = report.text(kBoqHeaderIds[visible_columns_[i]]);
         if (!text) return std::unexpected(i18n_error(text.error()));
         fields[i] = std::move(*text);
     }
-    if (auto written = out.writer.write_record(std::span<const std::string>(fields)); !written) {
-        return std::unexpected(written.error());
-    }
+    if (auto written = writer.record(fields); !written) return std::unexpected(written.error());
 
     const auto& rows = built_rows();  // before the lock: a first read takes it itself
     auto model = model_.read();
@@ -433,11 +405,9 @@ lib_utils::Result<lib_utils::Bytes> SignBoq::as_report_csv_buffer(std::span<cons
                     break;
             }
         }
-        if (auto written = out.writer.write_record(std::span<const std::string>(fields)); !written) {
-            return std::unexpected(written.error());
-        }
+        if (auto written = writer.record(fields); !written) return std::unexpected(written.error());
     }
-    return std::move(out).finish();
+    return std::move(writer).finish();
 }
 
 }  // namespace lib_gui::reports::sign_boq

@@ -126,9 +126,6 @@ public:
     // The base size of the plan symbols on screen (`base_shape_size` of the view and the
     // project's base size factor): 7 when the level is gone.
     float current_base_shape_size() const;
-    // The painter the frame paints with (a recording one until another is given).
-    void set_plan_painter(std::unique_ptr<PlanPainter> painter) { painter_ = std::move(painter); }
-    PlanPainter& plan_painter() { return *painter_; }
 
     // --- Modes (ui_mode_state.cpp; the modes themselves in input/input_modes.hpp) --------
 
@@ -230,8 +227,6 @@ public:
 
     // --- Inspection overlays (overlay_state/, messages.cpp) ------------------------------
 
-    // The overlays' data kept per model revision (overlay_state/overlay_caches.hpp).
-    OverlayCaches& overlays() { return overlays_; }
     // Each sign showing messages to `target` pulses (entries older than 0.45 s dropped
     // first).
     void pulse_signs_showing_target_messages(const PathPointId& target);
@@ -270,8 +265,6 @@ public:
 
     // --- What the painter and the other views read ---------------------------------------
 
-    // The viewport as the plan painter's render context (viewport_render_context.hpp).
-    plan::PathnetOverlayContext& render_context() { return render_context_; }
     LevelKey level_key() const { return level_; }
     const ModelHandle& model() const { return model_; }
     const SettingsHandle& settings() const { return settings_; }
@@ -282,22 +275,14 @@ public:
 
     // --- State ---------------------------------------------------------------------------
 
-    // The view transform (view_transform.hpp); tests and benchmarks place the plan with
-    // `set_view`, and the first shown frame fits the level unless told it need not.
+    // The view transform (view_transform.hpp); the first shown frame fits the level.
     const ViewTransform& view() const { return view_; }
-    void set_view(const ViewTransform& view) { view_ = view; }
-    bool needs_initial_fit() const { return needs_initial_fit_; }
-    void set_needs_initial_fit(bool needs) { needs_initial_fit_ = needs; }
     // The plan's rectangle on screen in the latest frame.
     const Rect& plan_rect() const { return plan_rect_; }
     // The id the viewport's toolkit items and numeric edit scopes derive theirs from.
     Id ui_mode_id() const { return ui_mode_id_; }
-    // Which inspection overlay shows or waits for the pointer to rest
-    // (overlay_state/overlay_state.hpp).
-    const InspectionState& inspection() const { return inspection_; }
-    // The project's plan clipboard, shared by its viewports (the dock hands its handle
-    // to each viewport it makes; a viewport made alone has one of its own).
-    const std::shared_ptr<lib_gui::plan::Clipboard>& plan_clipboard() const { return plan_clipboard_; }
+    // Takes the project's plan clipboard, shared by its viewports (the dock hands its
+    // handle to each viewport it makes; a viewport made alone has one of its own).
     void set_plan_clipboard(std::shared_ptr<lib_gui::plan::Clipboard> clipboard) {
         plan_clipboard_ = std::move(clipboard);
     }
@@ -307,7 +292,8 @@ private:
     // through its render context (viewport_render_context.hpp).
     friend class ViewportModeHost;
     friend class ViewportRenderContext;
-    // The tests reach what nothing on the screen shows through it (level_viewport_probe.hpp).
+    // The tests and benchmarks reach what nothing on the screen shows, and place the plan
+    // or give it a painter of their own, through it (lib-gui/tests/level_viewport_probe.hpp).
     friend struct LevelViewportProbe;
 
     // The frame's steps after the canvas is known.

@@ -6,7 +6,7 @@ namespace lib_gui::sorted_table {
 
 TableCsvWriter::TableCsvWriter(TableCsvOptions options)
     : writer_(lib_utils::csv::WriterOptions{.delimiter = options.delimiter,
-                                            .quoting = lib_utils::csv::Quoting::Always,
+                                            .quoting = options.quoting,
                                             .record_end = lib_utils::csv::RecordEnd::Lf,
                                             .byte_order_mark = options.byte_order_mark}) {}
 

@@ -1,11 +1,14 @@
 #pragma once
-// The one CSV form every table's data source writes its export in.
+// The CSV form a table's data source writes its export in when the export is the
+// table's own rows, one record each (a source whose export is a file of another shape,
+// written in parts as it is made, writes that itself).
 //
 // A header line first, then one record per row; every field enclosed in double
-// quotes (a quote inside written twice), every record ended by a line feed, the
-// delimiter and the byte-order mark as the source decides (the TSV copy asks for a
-// tab). Tabs and line breaks inside a field stay inside its quotes. A field that is
-// not UTF-8 is repaired (each broken run becomes U+FFFD) instead of failing the
+// quotes (a quote inside written twice), or only a field that holds the delimiter, a
+// quote or a line break when the source asks for that; every record ended by a line
+// feed; the delimiter and the byte-order mark as the source decides (the TSV copy asks
+// for a tab). Tabs and line breaks inside a field stay inside its quotes. A field that
+// is not UTF-8 is repaired (each broken run becomes U+FFFD) instead of failing the
 // whole export.
 //
 // `columns_csv` writes the common case: the labels of the given columns as the
@@ -28,6 +31,7 @@ namespace lib_gui::sorted_table {
 struct TableCsvOptions {
     char delimiter = ',';
     bool byte_order_mark = false;
+    lib_utils::csv::Quoting quoting = lib_utils::csv::Quoting::Always;
 };
 
 class TableCsvWriter {
