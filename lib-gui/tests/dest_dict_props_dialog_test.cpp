@@ -8,12 +8,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "dest_dict_editor_fixture.hpp"
 #include "lib_gui/editors/dest_dict_editor/membership_section.hpp"
 #include "lib_gui/editors/dest_dict_editor/props_editor_dialog.hpp"
 #include "lib_gui/editors/dest_dict_editor/props_editor_field_rows.hpp"
 #include "lib_gui/testing/headless.hpp"
 #include "lib_gui/testing/layout_checks.hpp"
+#include "lib_gui/testing/screen_text.hpp"
+#include "lib_gui/toolkit/i18n/i18n.hpp"
 #include "lib_gui/toolkit/modal.hpp"
 #include "lib_gui/toolkit/widgets/numeric_input.hpp"
 
@@ -356,6 +362,50 @@ struct PropsDialogDriver {
         gui.click(ImVec2(r.Max.x - 15.0f - 8.0f, r.Max.y - 15.0f - 9.0f), [&] { draw(); }, false);
     }
 };
+
+// Remove on each row of a group's membership list marks that row's membership, while
+// the rows the section draws (made anew in each frame) lie elsewhere in every frame:
+// each frame's rows are kept here, as the planner's allocations may place them.
+TEST(PropsDialogMembership, RemoveActsOnItsRowWhileTheRowsMove) {
+    ddf::Tree tree;
+    const DestinationGroupId group = tree.a;
+    ddf::EditorOver over(std::move(tree.model));
+    PropsDialogDriver driver{over};
+    over.ed().open_destination_props_editor(PropsInput{PropsInput::Group{group}});
+    ASSERT_TRUE(over.st().props_editor);
+    std::vector<dde::MembershipSectionView> kept_rows;
+    const auto draw = [&] {
+        driver.draw();
+        if (!over.st().props_editor) return;
+        auto model = over.model.read();
+        if (auto view = dde::membership_section_view(*model, *over.st().props_editor)) {
+            kept_rows.push_back(std::move(*view));
+        }
+    };
+    for (int i = 0; i < 4; ++i) driver.gui.frame(draw);
+    std::vector<dde::MembershipListRow> rows;
+    {
+        auto model = over.model.read();
+        rows = dde::membership_section_view(*model, *over.st().props_editor)->rows;
+    }
+    ASSERT_EQ(rows.size(), 3u);
+    const std::string remove = lib_gui::i18n::text(driver.gui.ctx(), "dictionary-remove");
+    const std::string modal = "destination_props_editor_modal";
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        SCOPED_TRACE(rows[row].label);
+        // The rows above show Undo now: the topmost Remove is this row's.
+        auto buttons = lib_gui::testing::find_all_drawn_text(remove, modal);
+        ASSERT_EQ(buttons.size(), rows.size() - row);
+        const auto top = std::ranges::min_element(
+            buttons, [](const auto& a, const auto& b) { return a.rect.min.y < b.rect.min.y; });
+        driver.gui.click(ImVec2(top->center().x, top->center().y), draw, false);
+        driver.gui.frame(draw);
+        ASSERT_TRUE(over.st().props_editor && over.st().props_editor->membership);
+        const auto& removed = over.st().props_editor->membership->removed;
+        EXPECT_EQ(removed.size(), row + 1);
+        EXPECT_TRUE(removed.contains(rows[row].membership));
+    }
+}
 
 TEST(PropsDialog, CreateSendsOneCommandAndRevealsTheDestination) {
     ddf::Tree tree;

@@ -633,6 +633,81 @@ TEST(LevelManagerDelete, DeletingBoundDestinationsRemovesThemWithTheLevelAndUndo
     EXPECT_TRUE(model->destination_dictionary.groups.contains(orphan));
 }
 
+// Clones the upper level through the manager as "L9" at 8 m, the highest elevation (the
+// first level in the list), and selects the clone.
+std::optional<LevelKey> clone_upper_as_highest(Manager& m, const LevelKey& upper) {
+    m.editor->set_mode(LevelsEditorMode::Edit, upper);
+    m.click_label("level-clone");
+    EXPECT_EQ(m.editor->mode(), LevelsEditorMode::Clone);
+    m.type_code("L9");
+    m.type_elevation("4 m", "8");
+    m.editor->save_changes();
+    if (!m.pump_until([&] { return m.level_count() == 3; })) return std::nullopt;
+    std::optional<LevelKey> clone;
+    {
+        auto model = m.project->model().read();
+        for (const auto* entry : model->levels.ordered_iter()) {
+            if (entry->second.code == "L9") clone = entry->first;
+        }
+        EXPECT_EQ(clone, first_in_order(*model));
+    }
+    if (clone) m.editor->set_mode(LevelsEditorMode::Edit, *clone);
+    return clone;
+}
+
+// Whether the next frame shows the clone "L9" anywhere (in the details or the list).
+bool shows_clone(Manager& m) {
+    m.frame();
+    return lib_gui::testing::find_drawn_text("L9", {}, false).has_value();
+}
+
+// The deletion runs after the manager moved on: it shows the first remaining level in
+// the list's order, never the deleted one, and Clone copies that level.
+TEST(LevelManagerDelete, AfterDeletingTheFirstLevelTheNextOneIsShown) {
+    model_fixture::SmallModel small;
+    const LevelKey upper = small.upper;
+    Manager m(std::move(small.model));
+    const auto clone = clone_upper_as_highest(m, upper);
+    ASSERT_TRUE(clone);
+    m.click_delete();
+    for (int i = 0; i < 2; ++i) m.frame();
+    ASSERT_TRUE(m.editor->delete_modal_open());
+    ASSERT_TRUE(m.editor->confirm_delete());
+    ASSERT_TRUE(m.pump_until([&] { return m.level_count() == 2; }));
+    EXPECT_EQ(m.editor->mode(), LevelsEditorMode::Edit);
+    EXPECT_EQ(m.editor->selected(), upper);
+    EXPECT_FALSE(shows_clone(m));
+    EXPECT_TRUE(m.shows_level(upper));
+
+    m.click_label("level-clone");
+    EXPECT_EQ(m.editor->mode(), LevelsEditorMode::Clone);
+    EXPECT_EQ(m.editor->selected(), upper);
+    m.frame();
+    EXPECT_TRUE(m.row_shows("level-code", "L1_clone"));
+}
+
+// A selected level taken away by others (here the undo of its cloning) leaves the
+// manager with nothing selected: no details, and Clone and Delete disabled.
+TEST(LevelManagerDelete, ALevelGoneElsewhereLeavesNothingSelected) {
+    model_fixture::SmallModel small;
+    const LevelKey upper = small.upper;
+    Manager m(std::move(small.model));
+    ASSERT_TRUE(clone_upper_as_highest(m, upper));
+    m.frame();
+    ASSERT_TRUE(m.row_shows("level-code", "L9"));
+    ASSERT_TRUE(m.project->undo().has_value());
+    ASSERT_TRUE(m.pump_until([&] { return m.level_count() == 2; }));
+    EXPECT_EQ(m.editor->mode(), LevelsEditorMode::NoSelection);
+    EXPECT_EQ(m.editor->selected(), std::nullopt);
+    EXPECT_FALSE(shows_clone(m));
+    EXPECT_TRUE(lib_gui::testing::find_drawn_text(lib_gui::i18n::text(m.gui.ctx(), "level-select-hint")));
+    for (const lib_i18n::MessageId button : {lib_i18n::MessageId("level-clone"), lib_i18n::MessageId("level-delete")}) {
+        const auto drawn = lib_gui::testing::find_drawn_text(lib_gui::i18n::text(m.gui.ctx(), button));
+        ASSERT_TRUE(drawn);
+        EXPECT_FALSE(drawn->enabled());
+    }
+}
+
 TEST(LevelManagerDelete, EscapeClosesTheDialogAndThenTheManager) {
     model_fixture::SmallModel small;
     Manager m(std::move(small.model));

@@ -14,6 +14,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -22,6 +24,8 @@
 #include "lib_gui/reports/report_bundle.hpp"
 #include "lib_gui/reports/report_selector.hpp"
 #include "lib_gui/testing/headless.hpp"
+#include "lib_gui/testing/screen_text.hpp"
+#include "lib_gui/toolkit/i18n/i18n.hpp"
 #include "lib_gui/views/export_fonts.hpp"
 #include "lib_i18n/catalogues.hpp"
 #include "lib_model/model/model.hpp"
@@ -550,6 +554,51 @@ TEST(ReportDialog, ExportFailureIsShownInTheDialog) {
     gui.window_frame(draw);
     gui.press_key(lib_gui::Key::Escape, draw);
     EXPECT_FALSE(d.open);
+}
+
+// The part of the dialog's body a user sees: the clip rectangle of the body's child
+// area, with whether the body scrolls at all.
+struct ReportBody {
+    ImRect visible;
+    float scroll_max = 0.0f;
+};
+std::optional<ReportBody> report_body() {
+    for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
+        const bool child = (window->Flags & ImGuiWindowFlags_ChildWindow) != 0;
+        if (child && window->WasActive && window->ParentWindow != nullptr &&
+            std::string_view(window->ParentWindow->Name) == "project_report_modal") {
+            return ReportBody{window->InnerClipRect, window->ScrollMax.y};
+        }
+    }
+    return std::nullopt;
+}
+
+// At 1280 × 800 the body is taller than the dialog shows and the error section comes
+// last: a failed export scrolls the body to it, so the click on Export is seen to answer.
+TEST(ReportDialog, AFailedExportBringsItsErrorIntoView) {
+    DialogFixture f;
+    auto d = f.dialog();
+    lib_gui::testing::Headless gui(ImVec2(1280.0f, 800.0f));
+    const auto draw = [&] { d.show(gui.ctx()); };
+    for (int i = 0; i < 6; ++i) gui.window_frame(draw);
+    const auto button = report_export_button();
+    ASSERT_TRUE(button.has_value());
+    gui.click(*button, draw);
+    ASSERT_EQ(d.error, "No file handle");
+    for (int i = 0; i < 4; ++i) gui.window_frame(draw);
+    const auto body = report_body();
+    ASSERT_TRUE(body.has_value());
+    ASSERT_GT(body->scroll_max, 0.0f);  // the body does not fit: the case that matters
+    for (const lib_i18n::MessageId id : {lib_i18n::MessageId("report-export-error"),
+                                         lib_i18n::MessageId("technical-details")}) {
+        const std::string text = lib_gui::i18n::text(gui.ctx(), id);
+        SCOPED_TRACE(text);
+        // The first words stand on the section's first line however the text wraps.
+        const auto drawn = lib_gui::testing::find_drawn_text(text.substr(0, 16), "project_report_modal", false);
+        ASSERT_TRUE(drawn.has_value());
+        EXPECT_GE(drawn->rect.min.y, body->visible.Min.y);
+        EXPECT_LE(drawn->rect.max.y, body->visible.Max.y);
+    }
 }
 
 TEST(ReportDialog, OneLevelModeSavesSignsOnlyInTheChosenFormat) {

@@ -11,6 +11,11 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "lib_gui/testing/headless.hpp"
 #include "lib_gui/testing/screen_text.hpp"
@@ -368,6 +373,49 @@ TEST(SignTypeSelector, OffersTheRememberedOrTheFirstQualifyingType) {
         lib_gui::views::ui_signtype_combo(gui.ctx(), menu, empty, none, lib_gui::views::signtypes_for_id_signs());
     });
     EXPECT_EQ(none, std::nullopt);
+}
+
+// Each type picked from the open list with a click (a press frame, then a release
+// frame) is the one chosen and closes the list. The list the selector draws is built
+// anew in every frame; each frame's list is kept here, so the next frame's lies at
+// another address, as it may in the planner.
+TEST(SignTypeSelector, EveryTypeInTheListCanBeChosenWhileTheListMoves) {
+    lib_model::model::Model model;
+    std::vector<SignTypeKey> keys;  // in the list's order
+    for (const char* code : {"D01", "D02", "D03", "N01", "N02"}) {
+        keys.push_back(add_type(model, code, code[0] == 'D' ? SignCategory::Direction : SignCategory::Navigation));
+    }
+    const lib_model::commands::ModelHandle handle(std::move(model));
+    lib_gui::testing::Headless gui;
+    const lib_gui::Id menu = lib_gui::Id::from_text("pp_cm_dp_stk_id");
+    std::optional<SignTypeKey> selected;
+    std::vector<std::vector<std::pair<SignTypeKey, const SignType*>>> kept_lists;
+    const auto draw = [&] {
+        lib_gui::views::ui_signtype_combo(gui.ctx(), menu, handle, selected,
+                                          lib_gui::views::signtypes_for_dir_nav_signs());
+        kept_lists.push_back(handle.read()->sign_types.ordered_iter());
+    };
+    const auto name = [&](const SignTypeKey& key) { return handle.read()->sign_types.get(key)->name_short(); };
+    const auto centre = [](const lib_gui::testing::DrawnText& text) {
+        return ImVec2(text.center().x, text.center().y);
+    };
+    constexpr std::string_view kList = "##Combo";  // the toolkit's name of a combo's list
+    for (std::size_t target = 0; target < keys.size(); ++target) {
+        SCOPED_TRACE(name(keys[target]));
+        const std::size_t start = (target + 1) % keys.size();
+        selected = keys[start];
+        for (int i = 0; i < 2; ++i) gui.window_frame(draw);
+        const auto shown = lib_gui::testing::find_drawn_text(name(keys[start]), "test");
+        ASSERT_TRUE(shown);
+        gui.click(centre(*shown), draw);
+        gui.window_frame(draw);
+        const auto item = lib_gui::testing::find_drawn_text(name(keys[target]), kList);
+        ASSERT_TRUE(item);
+        gui.click(centre(*item), draw);
+        EXPECT_EQ(selected, keys[target]);
+        gui.window_frame(draw);
+        EXPECT_FALSE(lib_gui::testing::find_drawn_text(name(keys[target]), kList));
+    }
 }
 
 }  // namespace

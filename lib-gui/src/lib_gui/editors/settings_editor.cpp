@@ -57,10 +57,10 @@ struct FlagToggle {
 };
 
 template <class Flags>
-Response flag_toggles(Context& ctx, Flags& flags, const std::array<FlagToggle<Flags>, 3>& entries) {
+Response flag_toggles(Context& ctx, const char* id, Flags& flags, const std::array<FlagToggle<Flags>, 3>& entries) {
     Response response;
     bool changed = false;
-    ImGui::PushID(&flags);
+    ImGui::PushID(id);
     for (const FlagToggle<Flags>& entry : entries) {
         if (widgets::toggle_button(ctx, i18n::text(ctx, entry.label), flags.contains(entry.flag))) {
             flags.toggle(entry.flag);
@@ -243,12 +243,12 @@ Response SettingsEditor::project_settings_rows(Context& ctx) {
     Response response;
     heading_row(ctx, "settings-project");
     label_cell(ctx, "settings-signface-labels");
-    response |= flag_toggles<SignFaceTypeFlags>(ctx, p.show_sf_labels,
+    response |= flag_toggles<SignFaceTypeFlags>(ctx, "show_sf_labels", p.show_sf_labels,
                                                 {{{SignFaceTypeFlags::DIRECTION, "category-direction"},
                                                   {SignFaceTypeFlags::NAVIGATION, "category-navigation"},
                                                   {SignFaceTypeFlags::IDENTIFICATION, "category-identification"}}});
     label_cell(ctx, "settings-pathpoint-labels");
-    response |= flag_toggles<PathPointKindFlags>(ctx, p.show_pp_labels,
+    response |= flag_toggles<PathPointKindFlags>(ctx, "show_pp_labels", p.show_pp_labels,
                                                  {{{PathPointKindFlags::DECISION_POINT, "pathpoint-kind-decision"},
                                                    {PathPointKindFlags::TARGET_POINT, "pathpoint-kind-target"},
                                                    {PathPointKindFlags::PATH_POINT, "pathpoint-kind-supportive"}}});

@@ -103,6 +103,7 @@ void ReportDialog::show(Context& ctx) {
             open = false;
         } else {
             error = exported.error().message;
+            reveal_error_ = true;
         }
     }
     if (cancel_clicked || outcome.should_close) open = false;
@@ -198,6 +199,12 @@ void ReportDialog::show_body(Context& ctx) {
         if (failed_font && ImGui::Button(ui.text("fonts-retry").c_str())) {
             lib_gui::fonts::retry_failed(ctx);
             error.reset();
+        }
+        // The section lies at the end of a body that may be taller than the window:
+        // a new failure scrolls the body down to it, so Export is seen to answer.
+        if (reveal_error_) {
+            ImGui::SetScrollHereY(1.0f);
+            reveal_error_ = false;
         }
     }
     ImGui::PopStyleVar();

@@ -13,6 +13,8 @@
 // A failed export keeps the dialog open with every choice and shows
 // "report-export-error" with the failure's text under "technical-details" (a cancelled
 // save panel reads "No file handle"); nothing is logged and no toast is raised.
+// The body scrolls down to the error section when an export fails, as it stands
+// below the fold of a body taller than the window can show.
 // "fonts-retry" is offered while an error is shown and a font load has failed. The
 // dialog closes after a successful export, on Cancel, a click beside it or Escape
 // (not while a combo list is open); its owner drops it then.
@@ -72,6 +74,9 @@ public:
 
 private:
     void show_body(Context& ctx);
+
+    // An export failed since the body was last drawn: the body scrolls to the error.
+    bool reveal_error_ = false;
 };
 
 }  // namespace lib_gui::reports

@@ -6,6 +6,13 @@
 // toolkit's own, so an id derived from an item's id (`Id{item}.with("drag")`)
 // names state that belongs to that item, and a fixed text gives the same id in
 // every run. Ids are never stored in files.
+//
+// Every toolkit id (an `Id`, `ImGui::PushID`, a label's "##" part, a child area or
+// table name) comes from data that lasts across frames: a key's value, an index, a
+// name. Never from the address of a value: a list, a row or a key rebuilt each frame
+// may lie elsewhere in the next one, and a widget whose id changed between the frame
+// of a press and that of the release takes no click (an item of a combo list then
+// stays unchosen). The views turn document keys into ids with `views::key_id`.
 
 #include <compare>
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include "lib_gui/toolkit/context.hpp"
 #include "lib_gui/toolkit/i18n/i18n.hpp"
 #include "lib_gui/toolkit/widgets/hover_text.hpp"
+#include "lib_gui/views/key_id.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_utils/log.hpp"
 
@@ -73,7 +74,9 @@ void ui_signtype_combo(Context& ctx, Id id, const lib_model::commands::ModelHand
             if (!filter(*type)) continue;
             const std::string name = type->name_short();
             ctx.note_text(name);
-            ImGui::PushID(&key);
+            // The list is built anew each frame: the key's value, not its place in the
+            // list, keeps the item's id from the press to the release.
+            ImGui::PushID(static_cast<int>(key_id(key).value));
             if (ImGui::Selectable(name.c_str(), selected == key)) selected = key;
             ImGui::PopID();
         }

@@ -17,6 +17,7 @@
 #include "lib_gui/toolkit/widgets/strong_text.hpp"
 #include "lib_gui/views/destination_selector.hpp"
 #include "lib_gui/views/fallback_fonts.hpp"
+#include "lib_gui/views/key_id.hpp"
 #include "lib_model/model/model.hpp"
 
 namespace lib_gui::editors::dest_dict_editor {
@@ -64,7 +65,9 @@ bool show_membership_list_row(Context& ctx, const DestinationDictionaryEditor& e
     const float suffix_width =
         row.level_suffix ? membership_small_text_width(ctx, *row.level_suffix) + spacing : 0.0f;
     const float label_width = std::max(width - right_width - suffix_width, 1.0f);
-    ImGui::PushID(&row);
+    // The rows are made anew each frame: the membership they show names them.
+    const Id row_id = views::key_id(row.membership.dest_id, views::key_id(row.membership.group_id));
+    ImGui::PushID(static_cast<int>(row_id.value));
     ImGui::BeginGroup();
     const text::UniversalText label{text::universal_font_id(ctx, fonts::TextStyle::Body), row.label, font_order,
                                     colour, text::WrapMode::Truncate};

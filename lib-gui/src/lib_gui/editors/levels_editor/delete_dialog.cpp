@@ -56,14 +56,21 @@ bool LevelsEditor::confirm_delete() {
     delete_modal_open_ = false;
     if (!selected_ || !delete_enabled()) return false;
     lib_model::commands::model::ModelCmd batch;
+    std::optional<LevelKey> next;
     {
         auto model = model_.read();
         const LevelDeleteImpact& impact = impact_cache_.get(*model, model_.revision(), *selected_);
         delete_choices_.reset_empty_rows(impact);
         batch = build_level_delete_batch(*model, *selected_, impact, delete_choices_);
+        for (const auto* entry : model->levels.ordered_iter()) {
+            if (entry->first != *selected_) {
+                next = entry->first;
+                break;
+            }
+        }
     }
     messenger_.notify_dispatcher(Msg{Msg::ExecuteModelCommand{std::move(batch)}});
-    set_mode(LevelsEditorMode::Edit, std::nullopt);
+    set_mode(LevelsEditorMode::Edit, next);
     return true;
 }
 

@@ -87,6 +87,7 @@ void LevelsEditor::show_window(Context& ctx, bool& open) {
 
 void LevelsEditor::show_ui(Context& ctx) {
     drain_messages();
+    let_go_of_vanished_level();
     if (delete_modal_open_) level_delete_modal(ctx);
     show_body(ctx);
 }
@@ -108,6 +109,17 @@ void LevelsEditor::drain_messages() {
                    },
                    msg->kind);
     }
+}
+
+void LevelsEditor::let_go_of_vanished_level() {
+    if (!selected_ || (mode_ != LevelsEditorMode::Edit && mode_ != LevelsEditorMode::Clone)) return;
+    bool held = false;
+    {
+        auto model = model_.read();
+        held = model->levels.contains(*selected_);
+    }
+    // Looking the level up again finds nothing and leaves the manager with nothing selected.
+    if (!held) set_mode(LevelsEditorMode::Edit, selected_);
 }
 
 void LevelsEditor::no_level_found(const std::optional<LevelKey>& key) {

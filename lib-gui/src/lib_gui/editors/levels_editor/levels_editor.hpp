@@ -68,8 +68,9 @@ public:
     // Whether the deletion dialog is open.
     bool delete_modal_open() const { return delete_modal_open_; }
     // Sends the deletion of the selected level with the current choices, when the
-    // project has more than one level; then shows the first level. False when nothing
-    // was sent.
+    // project has more than one level; then shows the first of the other levels in the
+    // list's order (the deletion runs later, so the deleted level is still in the model
+    // and must not be taken). False when nothing was sent.
     bool confirm_delete();
     // Whether the selected level may be deleted now (the project keeps one level).
     bool delete_enabled() const;
@@ -101,6 +102,9 @@ private:
     void detail_grid(Context& ctx);
     void ui_clone_options(Context& ctx, bool has_numeric);
     void level_delete_modal(Context& ctx);
+    // The selected level (edited, or the source of a clone) gone from the model (an undo,
+    // another window): the details let go of it and nothing is selected.
+    void let_go_of_vanished_level();
     void no_level_found(const std::optional<LevelKey>& key);
     void send_level(lib_model::commands::level::LevelCmd command);
 
