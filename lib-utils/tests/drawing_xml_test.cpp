@@ -175,10 +175,11 @@ TEST(DrawingXml, HoldsTheTextsADrawingShowsWithinTheirCaps) {
         {"texts not shown are not counted",
          with_entity(thousand, "<title>&e;&e;&e;</title><desc>&e;&e;&e;</desc><style>&e;&e;&e;</style><text/>"),
          std::nullopt},
-        {"labels at the cap in all", "<svg>" + labels(total_cap / 1000, thousand) + "</svg>", std::nullopt},
-        {"one character more in all", "<svg>" + labels(total_cap / 1000, thousand) + "<text>y</text></svg>",
+        {"labels at the cap in all", "<svg>" + labels(total_cap / run_cap, long_run) + "</svg>", std::nullopt},
+        {"one character more in all", "<svg>" + labels(total_cap / run_cap, long_run) + "<text>y</text></svg>",
          total_error},
-        {"labels expanded many times over", with_entity(thousand, labels(total_cap / 1000 + 1, "&e;")), total_error},
+        {"labels expanded many times over", with_entity(long_run, labels(total_cap / run_cap + 1, "&e;")),
+         total_error},
     };
     for (const Case& c : cases) {
         const auto tree = img::read_xml_document(c.document);

@@ -128,10 +128,10 @@ TEST(SvgPdf, DocumentsBeyondThePlannersLimitsAreRefused) {
     for (int i = 0; i < 1000; ++i) uses += "&e;";
     const auto long_label = img::svg_to_pdf(
         pdf_test_bytes("<!DOCTYPE svg [<!ENTITY e 'x'>]><svg xmlns='http://www.w3.org/2000/svg' width='8' "
-                       "height='8'><text>" + uses + uses + uses + "</text></svg>"),
+                       "height='8'><text>" + uses + "</text></svg>"),
         pdf_test_fonts());
     ASSERT_FALSE(long_label.has_value());
-    EXPECT_EQ(long_label.error().message, "a text of the document holds more than 2000 characters");
+    EXPECT_EQ(long_label.error().message, "a text of the document holds more than 500 characters");
 }
 
 TEST(SvgPdf, ADeepDrawingIsConverted) {

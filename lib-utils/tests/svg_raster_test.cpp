@@ -255,7 +255,7 @@ TEST(SvgRaster, DeepDrawingsAreReadWithinThePlannersOwnCaps) {
         // Shown, the runaway text is stopped at the length of one run; not shown, by the
         // bound on the entities' expansion.
         {"654 deep with runaway entities", deep_svg(654, laughs, "<text>&l9;</text>"),
-         "a text of the document holds more than 2000 characters"},
+         "a text of the document holds more than 500 characters"},
         {"654 deep with runaway entities not shown", deep_svg(654, laughs, "<desc>&l9;</desc>"),
          "XML error at line 1, column 2580: limit on input amplification factor (from DTD and entities) breached"},
         {"654 deep, not closed", Bytes(deep.begin(), deep.end() - 6),
@@ -296,7 +296,7 @@ TEST(SvgRaster, DocumentsBeyondThePlannersLimitsNeverReachLibrsvg) {
         for (std::size_t i = 0; i < count; ++i) out += piece;
         return out;
     };
-    const std::string run_error = "a text of the document holds more than 2000 characters";
+    const std::string run_error = "a text of the document holds more than 500 characters";
     struct Case {
         const char* name;
         Bytes svg;
@@ -307,9 +307,9 @@ TEST(SvgRaster, DocumentsBeyondThePlannersLimitsNeverReachLibrsvg) {
          "limit on input amplification factor (from DTD and entities) breached"},
         {"an entity making a label of 3,000 characters", document(std::string(1000, 'x'), "<text>&e;&e;&e;</text>"),
          run_error},
-        {"a plain label of 2,001 characters", document("", "<text>" + std::string(2001, 'x') + "</text>"), run_error},
-        {"labels expanded many times over", document(std::string(1900, 'x'), times("<text y='4'>&e;</text>", 132)),
-         "the document's texts hold more than 250000 characters"},
+        {"a plain label of 501 characters", document("", "<text>" + std::string(501, 'x') + "</text>"), run_error},
+        {"labels expanded many times over", document(std::string(450, 'x'), times("<text y='4'>&e;</text>", 223)),
+         "the document's texts hold more than 100000 characters"},
         {"labels within the limits", document("Ward 2", times("<text y='4'>&e;</text>", 10)), std::nullopt},
         {"a Latin-1 drawing", test_support::bytes_of("<?xml version='1.0' encoding='ISO-8859-1'?><svg "
                                                      "xmlns='http://www.w3.org/2000/svg' width='8' height='8'><text>"

@@ -42,12 +42,13 @@ inline constexpr unsigned long long kXmlAmplificationThreshold = 1ull << 20;
 // their namespace prefix, at any depth below them), entities expanded, at most
 // kMaxDrawingTextChars characters (code points) in all and kMaxDrawingTextRunChars in
 // one run, the characters between two tags. Floor plans label rooms and doors with a
-// few words each, tens of thousands of characters on the largest plans. Laying text out
-// costs far more than reading it, and a long run more than its length: librsvg takes
-// about a fifth of a second for one run of 3,000 characters and seconds for 10,000, so
-// the caps keep every drawing's texts within seconds.
-inline constexpr std::uint64_t kMaxDrawingTextChars = 250'000;
-inline constexpr std::uint64_t kMaxDrawingTextRunChars = 2'000;
+// few words each, some tens of characters a label and a few tens of thousands on the
+// largest plans. Laying text out costs far more than reading it: librsvg takes 15 to
+// 60 microseconds of processor time a character, and a long run more than its length
+// (a run of 500 characters without a space about 30 ms, of 2,000 a third of a second,
+// of 10,000 seconds), so the caps keep a drawing's texts within seconds.
+inline constexpr std::uint64_t kMaxDrawingTextChars = 100'000;
+inline constexpr std::uint64_t kMaxDrawingTextRunChars = 500;
 
 struct XmlParserFree {
     void operator()(XML_ParserStruct* parser) const;
