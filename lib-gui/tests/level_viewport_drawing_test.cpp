@@ -59,6 +59,12 @@ const std::vector<std::uint8_t> kLyingGzip{
     0x51, 0x52, 0xc8, 0x48, 0xcd, 0x4c, 0xcf, 0x28, 0xb1, 0x55, 0x32, 0x56, 0xb2, 0xb3, 0x29, 0x4a, 0x4d, 0x2e, 0xc1,
     0x2a, 0xa5, 0x6f, 0x67, 0x03, 0xd2, 0x67, 0x07, 0x00, 0xb5, 0x98, 0xdf, 0xbc, 0xe8, 0x03, 0x00, 0x00};
 
+// A drawing whose entity makes one label of 3,000 characters: librsvg reads it, the
+// planner's limits do not.
+const std::string kLongLabelSvg = "<!DOCTYPE svg [<!ENTITY e '" + std::string(1000, 'x') +
+                                  "'>]><svg xmlns='http://www.w3.org/2000/svg' width='40' height='20'>"
+                                  "<text y='10'>&e;&e;&e;</text></svg>";
+
 bool logged(const lib_utils::test_help::CaptureLogger& log, std::string_view text) {
     for (const std::string& line : log.lines()) {
         if (line.find(text) != std::string::npos) return true;
@@ -184,6 +190,10 @@ TEST(LevelDrawingImport, OutcomesOfAnImport) {
          false, std::nullopt, {"notice-drawing-load-failed"}, {"notice-drawing-loaded"}},
         {"a compressed drawing whose length field lies", "plan.svg", lying_gzip, false, std::nullopt,
          {"notice-drawing-load-failed", "the compressed drawing is damaged"}, {"notice-drawing-loaded"}},
+        // Drawings beyond the planner's own limits are refused before librsvg reads them.
+        {"an SVG whose entity makes one label of 3,000 characters", "plan.svg", kLongLabelSvg, false, std::nullopt,
+         {"notice-drawing-load-failed", "a text of the document holds more than 500 characters"},
+         {"notice-drawing-loaded"}},
         {"a cancelled panel: no notice, no mode, no error", "", "", false, std::nullopt, {}, {"notice-drawing", "ERROR|"}},
         {"a picked file that is gone: an error, no notice, no mode", "gone.png", "", false, std::nullopt,
          {"ERROR|", "Can't open the file gone.png"}, {"notice-drawing"}},
@@ -264,6 +274,29 @@ TEST(LevelDrawingTexture, BuiltOnceFromTheLevelAndRebuiltWhenDirty) {
     EXPECT_EQ(f.h().vp().drawing().texture_size(), (Vec2{8000, 2000}));
     // The old one was freed; the new one is tiles.
     EXPECT_EQ(f.live_textures(), lib_gui::texture_tiles(8000, 2000, kDrawingTileSide).size());
+}
+
+// A level's own drawing beyond the planner's limits (kept in a project) shows no
+// picture, and the user is told once, by one notice naming the level.
+TEST(LevelDrawingTexture, AStoredDrawingBeyondTheLimitsShowsNothingAndOneNotice) {
+    auto& log = lib_utils::test_help::CaptureLogger::install();
+    log.clear();
+    Drawing stored;
+    stored.image = DrawingImage::svg(lib_utils::share_bytes(std::vector<std::uint8_t>(kLongLabelSvg.begin(), kLongLabelSvg.end())));
+    DrawingFixture f(stored);
+    EXPECT_FALSE(f.texture());
+    EXPECT_FALSE(f.texture());  // not built again, not told again
+    std::vector<std::string> notices;
+    for (const std::string& line : log.lines()) {
+        if (line.find("notice-level-drawing-unreadable") != std::string::npos) notices.push_back(line);
+    }
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_TRUE(notices[0].starts_with("ERROR|")) << notices[0];
+    EXPECT_NE(notices[0].find("\"L0\""), std::string::npos) << notices[0];
+    EXPECT_NE(notices[0].find("a text of the document holds more than 500 characters"), std::string::npos)
+        << notices[0];
+    EXPECT_FALSE(logged(log, "Can't build the drawing texture"));
+    EXPECT_EQ(f.live_textures(), 0u);
 }
 
 // A drawing of 8-bit RGB pixels that differ from their neighbours.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <unistd.h>
@@ -139,6 +140,53 @@ TEST(PlanPdf, PageOfTheViewBoxWithTheFacesItsTextsNeed) {
     const auto mixed = plan_pdf_tool("pdffonts", *pdf);
     EXPECT_TRUE(document_has(*mixed, "NotoSansArabic")) << *mixed;
     EXPECT_TRUE(document_has(*mixed, "NotoSansCJK")) << *mixed;
+}
+
+// A level's drawing whose texts the planner's limits refuse makes neither plan, and the
+// refusal names the level; a drawing within them makes both.
+TEST(PlanDocuments, DrawingsBeyondTheTextLimitsMakeNoPlan) {
+    const auto drawing = [](const std::string& entity, const std::string& body) {
+        const std::string text = fmt::format(
+            "<!DOCTYPE svg [<!ENTITY e '{}'>]><svg xmlns='http://www.w3.org/2000/svg' width='300' height='200'>{}</svg>",
+            entity, body);
+        return lib_utils::Bytes(text.begin(), text.end());
+    };
+    std::string labels;
+    for (int i = 0; i < 223; ++i) labels += "<text y='20'>&e;</text>";
+    struct Case {
+        const char* name;
+        lib_utils::Bytes svg;
+        std::optional<std::string> reason;  // nothing: both plans made
+    };
+    const Case cases[] = {
+        {"an entity making one label of 3,000 characters", drawing(std::string(1000, 'x'), "<text y='20'>&e;&e;&e;</text>"),
+         "a text of the document holds more than 500 characters"},
+        {"labels expanded many times over", drawing(std::string(450, 'x'), labels),
+         "the document's texts hold more than 100000 characters"},
+        {"a labelled floor plan", drawing("Ward 2", "<text y='20'>&e;</text><rect width='10' height='10'/>"),
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        model_fixture::SmallModel small;
+        auto& level = *small.model.levels.find_mut(small.ground);
+        level.ms_rect = Rect{{0.0f, 0.0f}, {300.0f, 200.0f}};
+        level.drawing = lib_model::level::drawing::Drawing{
+            lib_model::level::drawing::DrawingImage::svg(lib_utils::share_bytes(c.svg)), std::nullopt};
+        ex::PlanSource source{small.ground, lib_model::commands::ModelHandle(std::move(small.model)),
+                              lib_utils::Shared<lib_settings::settings::Settings>()};
+        const auto svg = ex::export_to_svg_string_with_options(source, ex::PlanExportOptions{});
+        const auto pdf = ex::export_to_pdf_bytes_with_options(source, ex::PlanExportOptions{});
+        if (!c.reason) {
+            EXPECT_TRUE(svg.has_value()) << c.name << ": " << svg.error().message;
+            EXPECT_TRUE(pdf.has_value()) << c.name << ": " << pdf.error().message;
+            continue;
+        }
+        const std::string expected = "the drawing of level L0 cannot be read, import it again: " + *c.reason;
+        ASSERT_FALSE(svg.has_value()) << c.name;
+        EXPECT_EQ(svg.error().message, expected) << c.name;
+        ASSERT_FALSE(pdf.has_value()) << c.name;
+        EXPECT_EQ(pdf.error().message, expected) << c.name;
+    }
 }
 
 }  // namespace plan_documents_test

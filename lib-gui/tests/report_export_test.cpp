@@ -220,11 +220,16 @@ TEST(ReportFonts, DrawingsAreCheckedOverTheTextsTheyShow) {
         for (int j = 0; j < 10; ++j) bomb += fmt::format("&e{};", i - 1);
         bomb += "'>";
     }
-    bomb += "]><svg><text>&e10;</text></svg>";
-    const auto bombed = lib_gui::views::validate_drawing(bytes_of(bomb));
+    bomb += "]>";
+    // Shown, the runaway text stops at the length of one run; not shown, at the bound on
+    // the entities' expansion.
+    const auto bombed = lib_gui::views::validate_drawing(bytes_of(bomb + "<svg><text>&e10;</text></svg>"));
     ASSERT_FALSE(bombed.has_value());
-    EXPECT_TRUE(bombed.error().message.starts_with("The drawing is not readable XML: limit on input amplification"))
-        << bombed.error().message;
+    EXPECT_EQ(bombed.error().message, "a text of the document holds more than 500 characters");
+    const auto hidden = lib_gui::views::validate_drawing(bytes_of(bomb + "<svg><desc>&e10;</desc></svg>"));
+    ASSERT_FALSE(hidden.has_value());
+    EXPECT_TRUE(hidden.error().message.starts_with("The drawing is not readable XML: limit on input amplification"))
+        << hidden.error().message;
     // The same Thai text, gzip-compressed (gzip -9 of "<svg><text>\u0E01</text></svg>").
     const lib_utils::Bytes gz{0x1f, 0x8b, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x03, 0xb3, 0x29, 0x2e, 0x4b,
                               0xb7, 0xb3, 0x29, 0x49, 0xad, 0x28, 0xb1, 0x7b, 0xb0, 0xa3, 0xd1, 0x46, 0x1f, 0xcc,

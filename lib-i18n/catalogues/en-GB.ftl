@@ -608,6 +608,7 @@ notice-model-ready = Ready.
 notice-drawing-loading = Loading drawing for level { $level } from { $name }
 notice-drawing-loaded = Loaded drawing for level { $level } from { $name }
 notice-drawing-load-failed = Failed to load drawing from '{ $name }'.
+notice-level-drawing-unreadable = The drawing of level { $level } cannot be shown. Import it again.
 notice-font-unavailable = The { $font } font could not be loaded. Texts that need it may show empty boxes.
 notice-calibration-cancelled = The drawing needs to be calibrated before use.
 notice-calibration-too-small = Calibration area is too small. Please select a larger rectangle.

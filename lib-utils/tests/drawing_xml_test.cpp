@@ -5,7 +5,11 @@
 
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include <fmt/format.h>
 
 #include <zlib.h>
 
@@ -128,6 +132,99 @@ TEST(DrawingXml, RefusesRunawayExpansionDeepNestingAndNonDocuments) {
         }
     }
     EXPECT_TRUE(img::check_xml_document(at_cap).has_value());
+}
+
+// The texts a drawing shows are counted as they are read, entities expanded, and held
+// to their caps by every reading: the tree, the check and the texts alone.
+TEST(DrawingXml, HoldsTheTextsADrawingShowsWithinTheirCaps) {
+    const std::size_t run_cap = img::kMaxDrawingTextRunChars;
+    const std::size_t total_cap = img::kMaxDrawingTextChars;
+    const std::string run_error = fmt::format("a text of the document holds more than {} characters", run_cap);
+    const std::string total_error = fmt::format("the document's texts hold more than {} characters", total_cap);
+    const auto with_entity = [](std::string_view entity, const std::string& body) {
+        return fmt::format("<!DOCTYPE svg [<!ENTITY e '{}'>]><svg xmlns='http://www.w3.org/2000/svg'>{}</svg>",
+                           entity, body);
+    };
+    const auto labels = [](std::size_t count, const std::string& label) {
+        std::string body;
+        for (std::size_t i = 0; i < count; ++i) body += "<text>" + label + "</text>";
+        return body;
+    };
+    const auto repeated = [](std::string_view piece, std::size_t times) {
+        std::string out;
+        for (std::size_t i = 0; i < times; ++i) out += piece;
+        return out;
+    };
+    const std::string long_run(run_cap, 'x');
+    const std::string thousand(1000, 'x');
+    struct Case {
+        const char* name;
+        std::string document;
+        std::optional<std::string> error;
+    };
+    const Case cases[] = {
+        {"a run at its cap", "<svg><text>" + long_run + "</text></svg>", std::nullopt},
+        {"a run one character longer", "<svg><text>" + long_run + "y</text></svg>", run_error},
+        {"characters, not bytes", "<svg><text>" + repeated("\xC3\xA9", run_cap) + "</text></svg>", std::nullopt},
+        {"a run made long by its entity", with_entity(thousand, "<text>&e;&e;&e;</text>"), run_error},
+        {"a run made long in a tspan", "<svg><s:text xmlns:s='s'><tspan>" + long_run + "y</tspan></s:text></svg>",
+         run_error},
+        {"runs split by tags", "<svg><text>" + long_run + "<tspan>" + long_run + "</tspan>" + long_run +
+                                   "</text></svg>",
+         std::nullopt},
+        {"texts not shown are not counted",
+         with_entity(thousand, "<title>&e;&e;&e;</title><desc>&e;&e;&e;</desc><style>&e;&e;&e;</style><text/>"),
+         std::nullopt},
+        {"labels at the cap in all", "<svg>" + labels(total_cap / run_cap, long_run) + "</svg>", std::nullopt},
+        {"one character more in all", "<svg>" + labels(total_cap / run_cap, long_run) + "<text>y</text></svg>",
+         total_error},
+        {"labels expanded many times over", with_entity(long_run, labels(total_cap / run_cap + 1, "&e;")),
+         total_error},
+    };
+    for (const Case& c : cases) {
+        const auto tree = img::read_xml_document(c.document);
+        const auto checked = img::check_xml_document(c.document);
+        const auto texts = img::read_xml_texts(c.document);
+        if (!c.error) {
+            EXPECT_TRUE(tree.has_value()) << c.name << ": " << tree.error().message;
+            EXPECT_TRUE(checked.has_value()) << c.name << ": " << checked.error().message;
+            EXPECT_TRUE(texts.has_value()) << c.name << ": " << texts.error().message;
+            continue;
+        }
+        ASSERT_FALSE(tree.has_value()) << c.name;
+        ASSERT_FALSE(checked.has_value()) << c.name;
+        ASSERT_FALSE(texts.has_value()) << c.name;
+        EXPECT_EQ(tree.error().message, *c.error) << c.name;
+        EXPECT_EQ(checked.error().message, *c.error) << c.name;
+        EXPECT_EQ(texts.error().message, *c.error) << c.name;
+    }
+}
+
+// The texts alone: every text node inside a text element, in document order, entities
+// expanded; the parser's errors worded for a drawing.
+TEST(DrawingXml, ReadsTheTextsADrawingShows) {
+    auto texts = img::read_xml_texts(
+        "<!DOCTYPE svg [<!ENTITY room 'Caf\xC3\xA9'>]><svg><title>T</title><s:text xmlns:s='s'>Ward "
+        "<tspan>&room;</tspan> 2</s:text><g><text><![CDATA[<A>]]></text></g></svg>");
+    ASSERT_TRUE(texts.has_value()) << texts.error().message;
+    EXPECT_EQ(*texts, (std::vector<std::string>{"Ward ", "Caf\xC3\xA9", " 2", "<A>"}));
+    auto open = img::read_xml_texts("<svg><text>open");
+    ASSERT_FALSE(open.has_value());
+    EXPECT_EQ(open.error().message, "The drawing is not readable XML: no element found at line 1");
+}
+
+// The check librsvg's reading waits for reads a document in the encoding it declares,
+// as librsvg does; the tree and the texts are read from UTF-8 alone.
+TEST(DrawingXml, TheCheckReadsTheDeclaredEncoding) {
+    const std::string latin1 = "<?xml version='1.0' encoding='ISO-8859-1'?><svg><text>Caf\xE9</text></svg>";
+    EXPECT_TRUE(img::check_xml_document(latin1).has_value());
+    EXPECT_FALSE(img::read_xml_document(latin1).has_value());
+    const std::string long_latin1 = "<?xml version='1.0' encoding='ISO-8859-1'?><svg><text>" +
+                                    std::string(img::kMaxDrawingTextRunChars + 1, '\xE9') + "</text></svg>";
+    const auto checked = img::check_xml_document(long_latin1);
+    ASSERT_FALSE(checked.has_value());
+    EXPECT_EQ(checked.error().message,
+              fmt::format("a text of the document holds more than {} characters", img::kMaxDrawingTextRunChars));
 }
 
 TEST(DrawingCleanup, DropsWhatRunsCodeOrReachesOutside) {

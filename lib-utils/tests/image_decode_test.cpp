@@ -297,6 +297,87 @@ TEST(ImageDecode, BmpForms) {
               "The image is too large: 20000x20000 pixels, more than the limit of 268435456 pixels");
 }
 
+// A progressive grey JPEG `side` pixels square in `scans` scans: the DC scan, then AC
+// scans, each followed by `data`. The one Huffman code, a single 0 bit, stands for "no
+// difference" and "end of block", so every block is mid-grey. `app` goes into an APP1
+// segment before the frame (where cameras put their thumbnails).
+Bytes progressive_jpeg(std::uint16_t side, std::size_t scans, const Bytes& data = {0x00}, const Bytes& app = {}) {
+    Bytes out{0xFF, 0xD8};
+    const auto segment = [&](std::uint8_t marker, const Bytes& payload) {
+        const std::size_t length = payload.size() + 2;
+        out.insert(out.end(), {0xFF, marker, static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)});
+        out.insert(out.end(), payload.begin(), payload.end());
+    };
+    if (!app.empty()) segment(0xE1, app);
+    Bytes quantisation{0x00};
+    quantisation.resize(65, 1);
+    segment(0xDB, quantisation);
+    segment(0xC2, {8, static_cast<std::uint8_t>(side >> 8), static_cast<std::uint8_t>(side),
+                   static_cast<std::uint8_t>(side >> 8), static_cast<std::uint8_t>(side), 1, 1, 0x11, 0});
+    Bytes table(17, 0);  // the codes of each length, then their symbols
+    table[0] = 1;        // one code of one bit: symbol 0
+    Bytes tables{0x00};  // the DC table, then the AC table
+    tables.insert(tables.end(), table.begin(), table.end());
+    tables.push_back(0x10);
+    tables.insert(tables.end(), table.begin(), table.end());
+    segment(0xC4, tables);
+    for (std::size_t scan = 0; scan < scans; ++scan) {
+        segment(0xDA, scan == 0 ? Bytes{1, 1, 0x00, 0, 0, 0} : Bytes{1, 1, 0x00, 1, 63, 0});
+        out.insert(out.end(), data.begin(), data.end());
+    }
+    out.insert(out.end(), {0xFF, 0xD9});
+    return out;
+}
+
+// A progressive JPEG takes a pass over its blocks for each scan, and nothing in the
+// format bounds the scans: more than any real file holds are refused before a decoder
+// runs. What looks like a scan inside another segment, or inside a scan's data, is not
+// one.
+TEST(ImageDecode, JpegScansAreCountedBeforeDecoding) {
+    const std::string refused = "The JPEG image has more than 100 scans, the limit for one image";
+    const Bytes thumbnail_scans = [] {
+        Bytes bytes;
+        for (int i = 0; i < 200; ++i) bytes.insert(bytes.end(), {0xFF, 0xDA, 0x00, 0x08});
+        return bytes;
+    }();
+    struct Case {
+        const char* name;
+        Bytes file;
+        std::optional<std::string> error;  // nothing: decoded
+    };
+    const Case cases[] = {
+        {"ten scans", progressive_jpeg(16, 10), std::nullopt},
+        {"a hundred scans", progressive_jpeg(16, 100), std::nullopt},
+        {"a hundred and one scans", progressive_jpeg(16, 101), refused},
+        {"3,000 one-byte scans of 8192 x 8192 pixels", progressive_jpeg(8192, 3000), refused},
+        {"scan markers in a thumbnail's segment", progressive_jpeg(16, 100, {0x00}, thumbnail_scans), std::nullopt},
+        {"coded 0xFF bytes and restart markers in the scans' data",
+         progressive_jpeg(16, 101, {0x00, 0xFF, 0x00, 0xFF, 0xD0, 0xFF, 0xFF, 0xD1}), refused},
+    };
+    for (const Case& c : cases) {
+        const auto result = decode_image(c.file);
+        if (c.error) {
+            ASSERT_FALSE(result.has_value()) << c.name;
+            EXPECT_EQ(result.error().message, *c.error) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(result.has_value()) << c.name << ": " << result.error().message;
+        EXPECT_EQ(result->width, 16u) << c.name;
+        EXPECT_EQ(result->layout, PixelLayout::L8) << c.name;
+        EXPECT_EQ(result->pixels, Bytes(16 * 16, 128)) << c.name;
+    }
+}
+
+// A BMP file stored top-down gives its height negative; a refusal names the rows it has,
+// whichever reader takes the form.
+TEST(ImageDecode, ATopDownBmpIsRefusedWithItsRealSize) {
+    for (int bits : {24, 16, 4}) {
+        EXPECT_EQ(decode_error(bmp_file(65535, -65535, bits, bits == 4 ? Bytes(64, 0) : Bytes{}, {})),
+                  "The image is too large: 65535x65535 pixels, more than the limit of 268435456 pixels")
+            << bits << " bits";
+    }
+}
+
 TEST(ImageResize, FitWithinAndNearestNeighbour) {
     EXPECT_EQ(fit_within(12000, 6000, 8000, 8000), (std::pair<std::uint32_t, std::uint32_t>{8000, 4000}));
     EXPECT_EQ(fit_within(6000, 12001, 8000, 8000), (std::pair<std::uint32_t, std::uint32_t>{4000, 8000}));

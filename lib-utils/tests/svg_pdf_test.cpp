@@ -121,6 +121,19 @@ TEST(SvgPdf, ReportsDocumentsThatDoNotRead) {
     EXPECT_EQ(sizeless.error().message, " librsvg conversion error the document has no size");
 }
 
+// The PDF conversion reads a document as the rasteriser does: the planner's own limits
+// first, so a text librsvg would take minutes to lay out never reaches it.
+TEST(SvgPdf, DocumentsBeyondThePlannersLimitsAreRefused) {
+    std::string uses;
+    for (int i = 0; i < 1000; ++i) uses += "&e;";
+    const auto long_label = img::svg_to_pdf(
+        pdf_test_bytes("<!DOCTYPE svg [<!ENTITY e 'x'>]><svg xmlns='http://www.w3.org/2000/svg' width='8' "
+                       "height='8'><text>" + uses + "</text></svg>"),
+        pdf_test_fonts());
+    ASSERT_FALSE(long_label.has_value());
+    EXPECT_EQ(long_label.error().message, "a text of the document holds more than 500 characters");
+}
+
 TEST(SvgPdf, ADeepDrawingIsConverted) {
     // 654 elements deep, beyond the XML parser's own limit of 256, within the planner's
     // 1024; 1100 deep is beyond both.

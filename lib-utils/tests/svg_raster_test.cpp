@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "image_samples.hpp"
@@ -251,7 +252,11 @@ TEST(SvgRaster, DeepDrawingsAreReadWithinThePlannersOwnCaps) {
         {"654 deep", deep_svg(654), std::nullopt},
         {"1024 deep", deep_svg(1024), std::nullopt},
         {"1025 deep", deep_svg(1025), "the document nests elements deeper than 1024"},
+        // Shown, the runaway text is stopped at the length of one run; not shown, by the
+        // bound on the entities' expansion.
         {"654 deep with runaway entities", deep_svg(654, laughs, "<text>&l9;</text>"),
+         "a text of the document holds more than 500 characters"},
+        {"654 deep with runaway entities not shown", deep_svg(654, laughs, "<desc>&l9;</desc>"),
          "XML error at line 1, column 2580: limit on input amplification factor (from DTD and entities) breached"},
         {"654 deep, not closed", Bytes(deep.begin(), deep.end() - 6),
          "XML error at line 1, column 4668: no element found"},
@@ -274,6 +279,59 @@ TEST(SvgRaster, DeepDrawingsAreReadWithinThePlannersOwnCaps) {
         EXPECT_EQ(pixel(*drawn, 3, 3), (std::array<int, 4>{255, 0, 0, 255})) << c.name;
         ASSERT_TRUE(banded.has_value()) << c.name << ": " << banded.error().what();
         EXPECT_EQ(banded->pixels, drawn->pixels) << c.name;
+    }
+}
+
+// librsvg reads no document before the planner's own reading has: documents its own
+// limits take in, whose entities or texts would take minutes and gigabytes to lay out,
+// are refused at once, the size, the picture and the banded picture alike.
+TEST(SvgRaster, DocumentsBeyondThePlannersLimitsNeverReachLibrsvg) {
+    const auto document = [](const std::string& entity, const std::string& body) {
+        return test_support::bytes_of("<!DOCTYPE svg [<!ENTITY e '" + entity +
+                                      "'>]><svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'>" + body +
+                                      "<rect width='4' height='4' fill='red'/></svg>");
+    };
+    const auto times = [](const std::string& piece, std::size_t count) {
+        std::string out;
+        for (std::size_t i = 0; i < count; ++i) out += piece;
+        return out;
+    };
+    const std::string run_error = "a text of the document holds more than 500 characters";
+    struct Case {
+        const char* name;
+        Bytes svg;
+        std::optional<std::string> error;  // nothing: drawn
+    };
+    const Case cases[] = {
+        {"10 MB of entities in a description", document(std::string(10'000, 'x'), "<desc>" + times("&e;", 1000) + "</desc>"),
+         "limit on input amplification factor (from DTD and entities) breached"},
+        {"an entity making a label of 3,000 characters", document(std::string(1000, 'x'), "<text>&e;&e;&e;</text>"),
+         run_error},
+        {"a plain label of 501 characters", document("", "<text>" + std::string(501, 'x') + "</text>"), run_error},
+        {"labels expanded many times over", document(std::string(450, 'x'), times("<text y='4'>&e;</text>", 223)),
+         "the document's texts hold more than 100000 characters"},
+        {"labels within the limits", document("Ward 2", times("<text y='4'>&e;</text>", 10)), std::nullopt},
+        {"a Latin-1 drawing", test_support::bytes_of("<?xml version='1.0' encoding='ISO-8859-1'?><svg "
+                                                     "xmlns='http://www.w3.org/2000/svg' width='8' height='8'><text>"
+                                                     "Caf\xE9</text><rect width='4' height='4' fill='red'/></svg>"),
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto size = svg_document_size(c.svg);
+        const auto drawn = rasterize_svg(c.svg, SvgFit{});
+        const auto banded = rasterize_svg_in_bands(c.svg, SvgFit{}, SvgAlpha::Straight, SvgBands{2});
+        if (!c.error) {
+            ASSERT_TRUE(drawn.has_value()) << c.name << ": " << drawn.error().what();
+            EXPECT_EQ(pixel(*drawn, 1, 1), (std::array<int, 4>{255, 0, 0, 255})) << c.name;
+            EXPECT_TRUE(size.has_value()) << c.name;
+            EXPECT_TRUE(banded.has_value()) << c.name;
+            continue;
+        }
+        for (const auto* error : {size ? nullptr : &size.error(), drawn ? nullptr : &drawn.error(),
+                                  banded ? nullptr : &banded.error()}) {
+            ASSERT_NE(error, nullptr) << c.name;
+            EXPECT_THAT(error->message, testing::HasSubstr(*c.error)) << c.name;
+        }
     }
 }
 

@@ -102,9 +102,9 @@ lib_utils::Status validate_texts(std::span<const std::string> texts) {
     return lib_utils::ok();
 }
 
-lib_utils::Status validate_drawing(std::span<const std::uint8_t> drawing) {
+lib_utils::Status validate_drawing(std::span<const std::uint8_t> drawing, const UnreadableDrawing& unreadable) {
     auto texts = lib_utils::image::svg_texts(drawing);
-    if (!texts) return std::unexpected(texts.error());
+    if (!texts) return std::unexpected(unreadable ? unreadable(texts.error()) : texts.error());
     return validate_texts(*texts);
 }
 

@@ -12,6 +12,7 @@
 // way over the texts it shows.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,8 +29,14 @@ namespace lib_gui::views {
 [[nodiscard]] lib_utils::Status validate_text(std::string_view text);
 // `validate_text` over each of a drawing's texts: the first failure.
 [[nodiscard]] lib_utils::Status validate_texts(std::span<const std::string> texts);
+// How a caller words a drawing that cannot be read, given the reading error (the plan
+// export names the drawing's level).
+using UnreadableDrawing = std::function<lib_utils::Error(const lib_utils::Error&)>;
 // Every text node a vector drawing shows (inside its "text" elements), gzip-compressed
-// drawings inflated first; the first failing text, or the drawing's reading error.
-[[nodiscard]] lib_utils::Status validate_drawing(std::span<const std::uint8_t> drawing);
+// drawings inflated first, read within the limits of every drawing read (the entities'
+// expansion, the texts' length: lib_utils/image/xml_document.hpp); the first failing
+// text, or the drawing's reading error, worded by `unreadable` when given.
+[[nodiscard]] lib_utils::Status validate_drawing(std::span<const std::uint8_t> drawing,
+                                                 const UnreadableDrawing& unreadable = {});
 
 }  // namespace lib_gui::views

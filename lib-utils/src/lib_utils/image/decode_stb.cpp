@@ -77,16 +77,20 @@ Result<DynamicImage> decode_stb(std::span<const std::uint8_t> bytes, ImageFormat
     if (format == ImageFormat::Png) {
         if (auto fits = check_png_header_size(bytes); !fits) return std::unexpected(fits.error());
     }
+    if (format == ImageFormat::Jpeg) {
+        if (auto scans = check_jpeg_scans(bytes); !scans) return std::unexpected(scans.error());
+    }
     int width = 0, height = 0, channels = 0;
     if (!stbi_info_from_memory(data, length, &width, &height, &channels)) {
         return fail("Format error decoding {}: {}", name, stbi_failure_reason());
     }
+    // A BMP file stored top-down gives its height negative: its rows are as many.
+    const std::uint32_t rows =
+        height < 0 ? 0u - static_cast<std::uint32_t>(height) : static_cast<std::uint32_t>(height);
     const bool sixteen = format == ImageFormat::Png && stbi_is_16_bit_from_memory(data, length);
     // GIF frames always decode with four channels.
     if (format == ImageFormat::Gif) channels = 4;
-    if (auto fits = check_image_size(static_cast<std::uint32_t>(width),
-                                     static_cast<std::uint32_t>(height),
-                                     layout_for(channels, sixteen));
+    if (auto fits = check_image_size(static_cast<std::uint32_t>(width), rows, layout_for(channels, sixteen));
         !fits) {
         return std::unexpected(fits.error());
     }

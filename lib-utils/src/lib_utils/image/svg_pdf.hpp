@@ -15,8 +15,7 @@
 // its fonts embedded; what must be rasterised is drawn at 1.5 × (108 dots per inch).
 // The document is read as the rasteriser reads it (svg_raster.hpp): no base location
 // (nothing outside it is loaded), at most kMaxSvgBytes long, compressed documents
-// inflated with the cap counted, the planner's own limits where the XML parser's
-// refuse. Runs on the caller's thread; several threads may convert at once with the
+// inflated with the cap counted, the planner's own limits first. Runs on the caller's thread; several threads may convert at once with the
 // same set.
 
 #include <atomic>

@@ -5,8 +5,9 @@
 // SVG documents are untrusted: they are parsed with no base location, so references
 // to other files or URLs never resolve (only inline data: images do), at most
 // kMaxSvgBytes of text (a gzip-compressed document is inflated with that cap counted as
-// it comes), with the XML parser's safety limits on or, for a document they refuse,
-// the planner's own (svg_reading.hpp: deep drawings from CAD programs are read), and
+// it comes), within the planner's own limits first (svg_reading.hpp: entity expansion,
+// nesting and the texts shown), then with the XML parser's safety limits on or, for a
+// document they refuse, lifted (deep drawings from CAD programs are read), and
 // an output of at most kMaxSvgRasterPixels pixels and kMaxSvgRasterSide pixels a
 // side (lib_utils/image/limits.hpp). Text uses the system's installed fonts.
 

@@ -43,10 +43,12 @@ Result<GPtr<RsvgHandle>> read_svg_handle(std::span<const std::uint8_t> svg) {
     // librsvg would inflate gzip data itself, whole: a document compressed twice is
     // refused rather than inflated a second time without the cap.
     if (is_gzip(svg)) return fail("The SVG document is compressed more than once");
-    Result<GPtr<RsvgHandle>> limited = read_with_flags(svg, RSVG_HANDLE_FLAGS_NONE);
-    if (limited) return limited;
+    // The planner's own reading comes first, every time: librsvg's limits let entity
+    // expansion and texts through that take minutes and gigabytes to lay out.
     const std::string_view text(reinterpret_cast<const char*>(svg.data()), svg.size());
     if (Status kept = check_xml_document(text); !kept) return std::unexpected(std::move(kept).error());
+    Result<GPtr<RsvgHandle>> limited = read_with_flags(svg, RSVG_HANDLE_FLAGS_NONE);
+    if (limited) return limited;
     return read_with_flags(svg, RSVG_HANDLE_FLAG_UNLIMITED);
 }
 

@@ -3,13 +3,14 @@
 // the PDF conversion (svg_pdf.hpp); only their sources include it.
 //
 // A gzip-compressed document is inflated by the planner itself, the cap counted as the
-// content comes (gzip.hpp), and never by librsvg, which would inflate it whole. The
-// document is read with libxml2's own limits first; one those limits refuse (elements
-// nested deeper than 256, a text of more than 10 MB, ...) is read again with them
-// lifted (librsvg's "unlimited" flag) only when it keeps the planner's own caps, those
-// of `check_xml_document` (xml_document.hpp): elements nested at most kMaxXmlDepth,
-// entity expansion bounded, at most kMaxSvgBytes of text and values in all; otherwise
-// that check's error is the result.
+// content comes (gzip.hpp), and never by librsvg, which would inflate it whole. No
+// document reaches librsvg before it keeps the planner's own caps, those of
+// `check_xml_document` (xml_document.hpp): elements nested at most kMaxXmlDepth,
+// entity expansion bounded, at most kMaxSvgBytes of text and values in all, the texts
+// it shows within kMaxDrawingTextChars and kMaxDrawingTextRunChars; otherwise that
+// check's error is the result. The document is then read with libxml2's own limits;
+// one those limits refuse (elements nested deeper than 256, a text of more than 10 MB,
+// ...) is read again with them lifted (librsvg's "unlimited" flag).
 
 #include <cstdint>
 #include <memory>

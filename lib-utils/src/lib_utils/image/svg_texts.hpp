@@ -9,7 +9,10 @@
 // to nothing and are never fetched; internal entities (drawing programs declare them
 // for repeated names and styles) expand within the same bounds as every drawing read
 // (xml_document.hpp: at most kMaxXmlAmplification times the document past
-// kXmlAmplificationThreshold bytes), and the texts kept stay below kMaxSvgBytes.
+// kXmlAmplificationThreshold bytes), and the texts are held to the caps of every
+// drawing read (kMaxDrawingTextChars in all, kMaxDrawingTextRunChars in one run).
+// Errors: "The compressed drawing is larger than {} bytes", "The compressed drawing
+// cannot be read", "The drawing is not valid UTF-8", and `read_xml_texts`'s.
 
 #include <cstdint>
 #include <span>

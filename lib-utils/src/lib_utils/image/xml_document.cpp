@@ -37,15 +37,38 @@ void XmlNode::set_attribute(std::string_view wanted, std::string value) {
 
 namespace {
 
+// What a reading keeps: the element tree, nothing (the limits alone), or the texts the
+// document shows.
+enum class XmlKeep : unsigned char { Tree, Nothing, Texts };
+
+std::string_view xml_local_name(std::string_view name) {
+    const std::size_t colon = name.rfind(':');
+    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+// The characters (code points) in UTF-8 text: every byte that does not continue one.
+std::uint64_t xml_code_points(const XML_Char* text, int length) {
+    std::uint64_t count = 0;
+    for (int i = 0; i < length; ++i) count += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+    return count;
+}
+
 struct XmlReadState {
     XML_Parser parser = nullptr;
-    bool keep_tree = true;  // false: only the limits are checked
+    XmlKeep keep_what = XmlKeep::Tree;
     XmlNode root;
     bool has_root = false;
     std::size_t depth = 0;       // open elements
     std::vector<XmlNode*> open;  // the path from the root to the current element (kept trees)
     std::uint64_t kept_bytes = 0;
     std::optional<std::string> failure;
+    // The texts shown: open "text" elements, the characters read in all and in the
+    // run being read; the runs kept (XmlKeep::Texts) and the one being read.
+    std::size_t text_depth = 0;
+    std::uint64_t text_chars = 0;
+    std::uint64_t run_chars = 0;
+    std::vector<std::string> texts;
+    std::string pending;
 
     void stop(std::string message) {
         if (!failure) failure = std::move(message);
@@ -59,18 +82,41 @@ struct XmlReadState {
         }
         return true;
     }
+    // A tag ends the run of characters being read.
+    void end_run() {
+        run_chars = 0;
+        if (!pending.empty()) texts.push_back(std::move(pending));
+        pending.clear();
+    }
+    // Counts characters of a text the document shows against the caps.
+    bool count_shown(const XML_Char* text, int length) {
+        const std::uint64_t chars = xml_code_points(text, length);
+        text_chars += chars;
+        run_chars += chars;
+        if (text_chars > kMaxDrawingTextChars) {
+            stop(fmt::format("the document's texts hold more than {} characters", kMaxDrawingTextChars));
+            return false;
+        }
+        if (run_chars > kMaxDrawingTextRunChars) {
+            stop(fmt::format("a text of the document holds more than {} characters", kMaxDrawingTextRunChars));
+            return false;
+        }
+        return true;
+    }
 };
 
 void XMLCALL on_xml_start(void* data, const XML_Char* name, const XML_Char** attributes) {
     auto& state = *static_cast<XmlReadState*>(data);
     if (state.failure) return;
+    state.end_run();
     if (state.depth >= kMaxXmlDepth) {
         state.stop(fmt::format("the document nests elements deeper than {}", kMaxXmlDepth));
         return;
     }
     ++state.depth;
     state.has_root = true;
-    if (!state.keep_tree) {
+    if (xml_local_name(name) == "text") ++state.text_depth;
+    if (state.keep_what != XmlKeep::Tree) {
         std::size_t bytes = std::char_traits<XML_Char>::length(name);
         for (const XML_Char** a = attributes; a[0] != nullptr; a += 2) {
             bytes += std::char_traits<XML_Char>::length(a[0]) + std::char_traits<XML_Char>::length(a[1]);
@@ -96,17 +142,25 @@ void XMLCALL on_xml_start(void* data, const XML_Char* name, const XML_Char** att
     }
 }
 
-void XMLCALL on_xml_end(void* data, const XML_Char*) {
+void XMLCALL on_xml_end(void* data, const XML_Char* name) {
     auto& state = *static_cast<XmlReadState*>(data);
     if (state.failure || state.depth == 0) return;
+    state.end_run();
     --state.depth;
+    if (state.text_depth > 0 && xml_local_name(name) == "text") --state.text_depth;
     if (!state.open.empty()) state.open.pop_back();
 }
 
 void XMLCALL on_xml_characters(void* data, const XML_Char* text, int length) {
     auto& state = *static_cast<XmlReadState*>(data);
     if (state.failure || state.depth == 0 || length <= 0) return;
-    if (!state.keep(static_cast<std::size_t>(length)) || !state.keep_tree) return;
+    if (state.text_depth > 0 && !state.count_shown(text, length)) return;
+    if (!state.keep(static_cast<std::size_t>(length))) return;
+    if (state.keep_what == XmlKeep::Texts) {
+        if (state.text_depth > 0) state.pending.append(text, static_cast<std::size_t>(length));
+        return;
+    }
+    if (state.keep_what != XmlKeep::Tree) return;
     auto& children = state.open.back()->children;
     if (children.empty() || children.back().is_element()) {
         XmlNode node;
@@ -125,8 +179,8 @@ int XMLCALL on_xml_external_entity(XML_Parser, const XML_Char*, const XML_Char*,
 
 void XmlParserFree::operator()(XML_ParserStruct* parser) const { XML_ParserFree(parser); }
 
-XmlParser untrusted_xml_parser() {
-    XmlParser parser(XML_ParserCreate("UTF-8"));
+XmlParser untrusted_xml_parser(XmlEncoding encoding) {
+    XmlParser parser(XML_ParserCreate(encoding == XmlEncoding::Utf8 ? "UTF-8" : nullptr));
     if (!parser) return parser;
     XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
     XML_SetExternalEntityRefHandler(parser.get(), on_xml_external_entity);
@@ -137,9 +191,12 @@ XmlParser untrusted_xml_parser() {
 
 namespace {
 
+// How the XML parser's own errors are put.
+enum class XmlErrorWording : unsigned char { Document, Drawing };
+
 // Reads the document with the reader's limits, into `state`.
-Status read_xml(std::string_view text, XmlReadState& state) {
-    const XmlParser parser = untrusted_xml_parser();
+Status read_xml(std::string_view text, XmlReadState& state, XmlEncoding encoding, XmlErrorWording wording) {
+    const XmlParser parser = untrusted_xml_parser(encoding);
     if (!parser) return fail("XML error: no memory for the parser");
     state.parser = parser.get();
     XML_SetUserData(parser.get(), &state);
@@ -154,8 +211,13 @@ Status read_xml(std::string_view text, XmlReadState& state) {
         if (XML_Parse(parser.get(), text.data() + offset, static_cast<int>(size), last ? XML_TRUE : XML_FALSE) ==
             XML_STATUS_ERROR) {
             if (state.failure) return fail("{}", *state.failure);
+            const char* reason = XML_ErrorString(XML_GetErrorCode(parser.get()));
+            if (wording == XmlErrorWording::Drawing) {
+                return fail("The drawing is not readable XML: {} at line {}", reason,
+                            XML_GetCurrentLineNumber(parser.get()));
+            }
             return fail("XML error at line {}, column {}: {}", XML_GetCurrentLineNumber(parser.get()),
-                        XML_GetCurrentColumnNumber(parser.get()), XML_ErrorString(XML_GetErrorCode(parser.get())));
+                        XML_GetCurrentColumnNumber(parser.get()), reason);
         }
         offset += size;
     } while (offset < text.size());
@@ -168,14 +230,25 @@ Status read_xml(std::string_view text, XmlReadState& state) {
 
 Result<XmlNode> read_xml_document(std::string_view text) {
     XmlReadState state;
-    if (auto read = read_xml(text, state); !read) return std::unexpected(std::move(read).error());
+    if (auto read = read_xml(text, state, XmlEncoding::Utf8, XmlErrorWording::Document); !read) {
+        return std::unexpected(std::move(read).error());
+    }
     return std::move(state.root);
 }
 
 Status check_xml_document(std::string_view text) {
     XmlReadState state;
-    state.keep_tree = false;
-    return read_xml(text, state);
+    state.keep_what = XmlKeep::Nothing;
+    return read_xml(text, state, XmlEncoding::Declared, XmlErrorWording::Document);
+}
+
+Result<std::vector<std::string>> read_xml_texts(std::string_view text) {
+    XmlReadState state;
+    state.keep_what = XmlKeep::Texts;
+    if (auto read = read_xml(text, state, XmlEncoding::Utf8, XmlErrorWording::Drawing); !read) {
+        return std::unexpected(std::move(read).error());
+    }
+    return std::move(state.texts);
 }
 
 }  // namespace lib_utils::image

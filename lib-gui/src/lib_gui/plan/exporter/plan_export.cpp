@@ -26,7 +26,6 @@
 #include "lib_utils/image/png_encode.hpp"
 #include "lib_utils/image/svg_drawing_cleanup.hpp"
 #include "lib_utils/image/svg_raster.hpp"
-#include "lib_utils/image/svg_texts.hpp"
 
 namespace lib_gui::plan::exporter {
 namespace {
@@ -88,9 +87,12 @@ lib_utils::Result<PlanDrawing> prepare_plan_drawing(const lib_model::level::leve
                                    static_cast<float>(out.raster->height) / rh);
     } else if (const auto* svg = image.get_if<lib_model::level::drawing::Svg>()) {
         const auto bytes = lib_utils::as_span(svg->svg);
-        auto texts = lib_utils::image::svg_texts(bytes);
-        if (!texts) return std::unexpected(unreadable_drawing(level, texts.error()));
-        if (auto checked = views::validate_texts(*texts); !checked) return std::unexpected(checked.error());
+        // The drawing's texts, read within the limits of every drawing read, before
+        // anything else reads it.
+        const auto unreadable = [&level](const lib_utils::Error& error) { return unreadable_drawing(level, error); };
+        if (auto checked = views::validate_drawing(bytes, unreadable); !checked) {
+            return std::unexpected(checked.error());
+        }
         auto cleaned = lib_utils::image::clean_svg_drawing(bytes, kDrawingIdPrefix, kMaxPlanDrawingDepth);
         if (!cleaned) return std::unexpected(unreadable_drawing(level, cleaned.error()));
         out.scale = plan_first_min(static_cast<float>(cleaned->size.width) / rw,

@@ -3,7 +3,9 @@
 // and kept until marked dirty; the colour image (an SVG rasterised, a raster image
 // converted) is made on a builder thread, the upload happens on the main thread, tile
 // by tile and in bands of rows over several frames so that no frame waits for a whole
-// large image.
+// large image. A level's own drawing whose image cannot be made (a drawing beyond the
+// planner's limits, kept in a project) shows nothing, and the user is told once, by
+// the notice "notice-level-drawing-unreadable" naming the level.
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include "lib_gui/plan/viewport/drawing/level_drawing.hpp"
 #include "lib_gui/toolkit/context.hpp"
 #include "lib_gui/toolkit/shapes.hpp"
+#include "lib_log/notice.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_utils/fatal.hpp"
 #include "lib_utils/log.hpp"
@@ -23,6 +26,27 @@ constexpr std::string_view kLogTarget = "lib_gui::pathnet::level_viewport::drawi
 
 using lib_geometry::Rect;
 using lib_geometry::Vec2;
+
+// The texture name of the level's own drawing (an imported one waiting for its
+// calibration is "level-{}-import").
+std::string stored_drawing_texture_name(const lib_model::LevelKey& level) {
+    return fmt::format("level-{}-drawing", level.uuid().to_string());
+}
+
+// Tells the user that the level's own drawing cannot be shown, naming the level (its
+// key's text when the level is gone).
+void announce_unshown_drawing(const lib_model::commands::ModelHandle& model, const lib_model::LevelKey& level,
+                              const lib_utils::Error& error) {
+    std::string name = level.uuid().to_string();
+    {
+        const auto read = model.read();
+        if (const auto* found = read->levels.find(level)) name = found->code;
+    }
+    lib_log::Notice("notice-level-drawing-unreadable")
+        .with_argument("level", name)
+        .with_diagnostic(error.message)
+        .emit(lib_utils::log::Level::Error);
+}
 
 }  // namespace
 
@@ -49,7 +73,12 @@ void LevelDrawing::install_image(Context& ctx, const std::string& name,
     texture_.reset();
     upload_.reset();
     if (!image) {
-        OVX_ERROR("Can't build the drawing texture {}: {}", name, image.error().message);
+        // The level's own drawing: the one notice naming the level says it all.
+        if (name == stored_drawing_texture_name(level_)) {
+            announce_unshown_drawing(model_, level_, image.error());
+        } else {
+            OVX_ERROR("Can't build the drawing texture {}: {}", name, image.error().message);
+        }
         return;
     }
     const auto& registry = ctx.textures();
@@ -115,7 +144,7 @@ void LevelDrawing::start_build(Context& ctx) {
             return;
         }
         source = level->drawing->image;
-        name = fmt::format("level-{}-drawing", level_.uuid().to_string());
+        name = stored_drawing_texture_name(level_);
     }
     building_ = true;
     settled_ = false;
