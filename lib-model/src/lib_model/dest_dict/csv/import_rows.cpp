@@ -79,6 +79,15 @@ lib_utils::csv::HeaderLine import_header_line(std::string_view bytes) {
     return lib_utils::csv::header_line(bytes);
 }
 
+bool import_records_within(std::string_view bytes, std::size_t limit) {
+    lib_utils::csv::Reader reader(bytes, kImportReaderOptions);
+    if (!reader.next()) return true;  // the header
+    for (std::size_t records = 0; reader.next();) {
+        if (++records > limit) return false;
+    }
+    return true;
+}
+
 template <class Row>
 CsvImportReader<Row>::CsvImportReader(std::string_view bytes)
     : reader_(bytes, kImportReaderOptions, RowColumns<Row>::columns()) {}
