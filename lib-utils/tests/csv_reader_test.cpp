@@ -241,6 +241,17 @@ TEST(CsvHeaderLine, FirstLineHoldingMoreThanBlanksAndDelimiters) {
         EXPECT_EQ(found.text, c.line_text) << c.name;
         EXPECT_EQ(found.delimiter, c.delimiter) << c.name;
     }
+    // A row of more quoted blanks than a record may have is something: the reader
+    // refuses it rather than passing it over, and passing it over would keep its fields.
+    const std::string blanks = "\"\",\"\",\"\",\"\"\nid\n";
+    EXPECT_EQ(csv::header_line(blanks).line, 2u);
+    EXPECT_EQ(csv::header_line(blanks, 3).line, 1u);
+    csv::ReaderOptions bounded = lenient();
+    bounded.skip_empty_records = true;
+    bounded.detect_delimiter = true;
+    bounded.max_fields = 3;
+    EXPECT_EQ(read_all(blanks, bounded),
+              (std::vector<Read>{error(1, 1, "the record has more than 3 fields"), ok(2, 2, {"id"})}));
 }
 
 // The lines above the header that recognition passes over (`header_line`) are those the

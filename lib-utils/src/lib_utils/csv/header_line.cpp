@@ -25,7 +25,7 @@ bool every_field_empty(Fields fields) {
 
 }  // namespace
 
-HeaderLine header_line(std::string_view text) {
+HeaderLine header_line(std::string_view text, std::size_t max_fields) {
     std::size_t offset = 0;
     std::size_t line = 1;
     while (offset < text.size()) {
@@ -42,7 +42,8 @@ HeaderLine header_line(std::string_view text) {
         // delimiter: one of quoted blanks alone ("","",""; a quoted cell may run over
         // line breaks) is passed over as a whole, as the reader passes it over.
         const char delimiter = most_frequent_delimiter(piece);
-        Reader reader(text.substr(offset), ReaderOptions{.delimiter = delimiter, .trim = true}, Reader::Unchecked{});
+        Reader reader(text.substr(offset), ReaderOptions{.delimiter = delimiter, .trim = true, .max_fields = max_fields},
+                      Reader::Unchecked{});
         const std::optional<Record> record = reader.next();
         if (!record || !record->fields || !every_field_empty(*record->fields)) {
             return {.offset = offset, .line = line, .text = piece, .delimiter = delimiter};

@@ -28,7 +28,9 @@ struct HeaderLine {
 // ";", TAB and "|" alone, and records whose every field is empty when read as the row
 // reader reads them with `trim` and the line's delimiter (quoted blanks: a quoted field
 // may run over line breaks, and the record is passed over whole). A record the reader
-// cannot read is something. A byte-order mark is the caller's to take off.
-[[nodiscard]] HeaderLine header_line(std::string_view text);
+// cannot read is something, one of more than `max_fields` fields (0: any number)
+// included, so that passing over a row takes no more memory than reading it would. A
+// byte-order mark is the caller's to take off.
+[[nodiscard]] HeaderLine header_line(std::string_view text, std::size_t max_fields = 0);
 
 }  // namespace lib_utils::csv

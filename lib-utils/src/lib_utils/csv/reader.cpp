@@ -57,7 +57,7 @@ Reader::Reader(std::string_view text, ReaderOptions options, Unchecked) : text_(
 Reader::Reader(std::string_view text, ReaderOptions options) : text_(text), options_(options) {
     if (options_.skip_byte_order_mark && text_.starts_with(kLeadingByteOrderMark)) pos_ = kLeadingByteOrderMark.size();
     if (options_.detect_delimiter) {
-        const HeaderLine header = header_line(text_.substr(pos_));
+        const HeaderLine header = header_line(text_.substr(pos_), options_.max_fields);
         pos_ += header.offset;
         line_ = header.line;
         options_.delimiter = header.delimiter;

@@ -61,8 +61,9 @@ struct ReaderOptions {
     // lines, they make no record and take no row number.
     bool skip_empty_records = false;
     // Take the delimiter from the text instead of `delimiter`: the first record is read
-    // from the line `header_line` finds (after the byte-order mark, when it is skipped)
-    // with that line's delimiter; the lines above it make no record and take no row.
+    // from the line `header_line` finds (after the byte-order mark, when it is skipped;
+    // with `max_fields`) with that line's delimiter; the lines above it make no record and
+    // take no row.
     bool detect_delimiter = false;
     // The most fields a record may have (0: any number). A record with more fails, and
     // its fields past the limit are read over without being kept: the memory a record
@@ -93,7 +94,7 @@ public:
 private:
     // Reads records as the reader does (an empty one included), without looking at the
     // text as a whole first (header_line.hpp: whether a record above the header is empty).
-    friend HeaderLine header_line(std::string_view text);
+    friend HeaderLine header_line(std::string_view text, std::size_t max_fields);
     struct Unchecked {};
     Reader(std::string_view text, ReaderOptions options, Unchecked);
 
