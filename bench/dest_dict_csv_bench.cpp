@@ -19,6 +19,13 @@
 //   item, the memberships naming records the bundle creates). Its peer is Read/Ours,
 //   the reading and parsing alone.
 //
+// - Refused/HugeBundle: a bundle made to exhaust the planner, a ZIP of under a megabyte
+//   holding a destinations CSV of 22 million rows (419 MB, within the import's limit of
+//   512 MiB for an archive's CSV entries): the entry read as the import reads it
+//   (inflated whole, at most 512 MiB) and planned, which refuses it at the row limit
+//   (`kMaxImportRows`) after reading the rows up to it. Its peak heap counts the entry's
+//   inflated bytes; `diagnostics` is 1, the refusal.
+//
 // Counters: rows, text_MB, peak_heap_MB (the largest heap growth during one pass,
 // counted by replacing the global allocator; the text being read is not counted).
 
@@ -39,6 +46,7 @@
 #include "lib_model/dest_dict/csv/import_rows.hpp"
 #include "lib_utils/csv/header_reader.hpp"
 #include "lib_utils/csv/writer.hpp"
+#include "lib_utils/zip_archive.hpp"
 
 using namespace lib_model;
 using namespace lib_model::dest_dict::model;
@@ -335,6 +343,58 @@ static void Plan_Ours(benchmark::State& state) {
     state.counters["peak_heap_MB"] = static_cast<double>(peak) / 1e6;
 }
 BENCHMARK(Plan_Ours)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1})->Unit(benchmark::kMillisecond);
+
+constexpr std::size_t kHugeRows = 22'000'000;
+
+// The archive of Refused/HugeBundle: every row a destination without id (each would be
+// created), 19 bytes a row.
+const lib_utils::Bytes& huge_bundle() {
+    static const lib_utils::Bytes archive = [] {
+        const std::string_view header = "id,kind,msg_mode,msg\n";
+        const std::string_view row = ",d,t,Patient rooms\n";
+        lib_utils::Bytes text;
+        text.reserve(header.size() + row.size() * kHugeRows);
+        text.insert(text.end(), header.begin(), header.end());
+        for (std::size_t i = 0; i < kHugeRows; ++i) text.insert(text.end(), row.begin(), row.end());
+        lib_utils::zip::ZipWriter writer;
+        if (!writer.start_entry("destinations.csv") || !writer.write(std::move(text))) return lib_utils::Bytes{};
+        return std::move(writer).finish().value_or(lib_utils::Bytes{});
+    }();
+    return archive;
+}
+
+static void Refused_HugeBundle(benchmark::State& state) {
+    const lib_utils::Bytes& archive = huge_bundle();
+    static const Levels kNoLevels;
+    static const DestinationDictionary kEmpty;
+    static const lib_model::path::PathGraph kNoPaths;
+    static const lib_model::sign_msg::SignMsgMap kNoMessages;
+    std::int64_t peak = 0;
+    std::size_t entry_bytes = 0;
+    std::vector<DestinationCsvImportDiagnostic> diagnostics;
+    for (auto _ : state) {
+        const bench_memory::PeakScope memory;
+        auto reader = lib_utils::zip::ZipReader::open(archive);
+        auto entry = reader->read(0, std::uint64_t{512} << 20);
+        if (!entry) {
+            state.SkipWithError(entry.error().message.c_str());
+            return;
+        }
+        entry_bytes = entry->size();
+        const std::string_view text(reinterpret_cast<const char*>(entry->data()), entry->size());
+        DestinationCsvImportPlan plan =
+            plan_destination_csv_import({kEmpty, kNoLevels, kNoPaths, kNoMessages}, {text, std::nullopt, true, false});
+        peak = std::max(peak, memory.peak_bytes());
+        diagnostics = std::move(plan.diagnostics);
+    }
+    state.SetLabel(diagnostics.empty() ? "planned" : diagnostics.front().message);
+    state.counters["archive_MB"] = static_cast<double>(archive.size()) / 1e6;
+    state.counters["rows"] = static_cast<double>(kHugeRows);
+    state.counters["text_MB"] = static_cast<double>(entry_bytes) / 1e6;
+    state.counters["diagnostics"] = static_cast<double>(diagnostics.size());
+    state.counters["peak_heap_MB"] = static_cast<double>(peak) / 1e6;
+}
+BENCHMARK(Refused_HugeBundle)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // The first touch of fresh memory the size of the `empty` plan's batch (its items are
 // as large as the largest command of any kind), which the plan pays when its memory

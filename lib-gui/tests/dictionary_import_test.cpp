@@ -16,6 +16,7 @@
 
 #include "lib_gui/editors/dest_dict_editor/import_dialog.hpp"
 #include "lib_model/dest_dict/csv/export.hpp"
+#include "lib_model/dest_dict/csv/import_plan.hpp"
 #include "lib_model/dest_dict/csv/import_rows.hpp"
 #include "lib_model/dest_dict/dictionary.hpp"
 #include "lib_model/testing/model_fixture.hpp"
@@ -296,6 +297,8 @@ TEST(DictionaryImportToPlan, SpreadsheetFilesFromBytesToPlan) {
         std::string expected;  // the plan, or why the file is not recognised
     };
     const std::string utf16_le = std::string("\xFF\xFE" "i\0d\0;\0k\0i\0n\0d\0\n\0", 18);
+    std::string many_rows = "id,kind,msg_mode,msg\n";
+    for (std::size_t i = 0; i <= lib_model::dest_dict::csv::kMaxImportRows; ++i) many_rows += ",d,t,Lab\n";
     const std::vector<Case> cases{
         {"as exported", "id;kind;msg_mode;msg\n;d;t;Lab\n;g;t;Zone\n", "created 1/1"},
         {"a blank first line", "   \nid;kind;msg_mode;msg\n;d;t;Lab\n;g;t;Zone\n", "created 1/1"},
@@ -307,6 +310,15 @@ TEST(DictionaryImportToPlan, SpreadsheetFilesFromBytesToPlan) {
          "point (12.5, not 12,5)"},
         {"UTF-16", utf16_le, "the file is UTF-16 text: save it as CSV UTF-8"},
         {"no text", std::string("id;kind\n\0\x01\0\0", 12), "the file is not a text file: save it as CSV UTF-8"},
+        // An empty top row written with quoting on.
+        {"a first row of quoted blanks", "\"\",\"\",\"\"\nid,kind,msg_mode,msg\n,d,t,Lab\n", "created 1/0"},
+        {"quoted blanks above a semicolon header", "\xEF\xBB\xBF\"\"\r\n\" \";\"\"\r\nid;kind;msg_mode;msg\r\n;d;t;Lab\r\n",
+         "created 1/0"},
+        {"a weight with a decimal comma", "id;kind;msg_mode;msg;weight\n;d;t;Lab;12,5\n",
+         "created 0/0, CSV row 2: invalid weight '12,5': invalid digit found in string; a weight is a whole number "
+         "(12, not 12,5)"},
+        {"more rows than an import reads", many_rows,
+         "created 0/0, The destinations CSV has more than 1000000 rows, the most an import reads"},
     };
     model_fixture::SmallModel model;
     const auto planned = [&](const DestinationImportLoadResult& loaded) -> std::string {
@@ -324,6 +336,19 @@ TEST(DictionaryImportToPlan, SpreadsheetFilesFromBytesToPlan) {
         const Bytes zip = archive({{"readme.txt", "x"}, {"sheets/export.csv", c.content}});
         EXPECT_EQ(planned(imp::load_destination_import(LoadedFile{"/tmp/bundle.zip", zip})),
                   refused ? not_in_archive("\"sheets/export.csv\": " + c.expected) : c.expected);
+    }
+}
+
+// A header line of more fields than a row of the import may have keeps that many and
+// one more, whether the row reader reads it or it is split as it stands (a quote left
+// open): the memory recognition takes stays bounded.
+TEST(DictionaryImportRecognition, AHeaderOfTooManyFieldsKeepsABoundedNumber) {
+    std::string many;
+    for (int i = 0; i < 40'000; ++i) many += ",a";
+    for (const std::string& header : {"id" + many, "\"id" + many}) {
+        const auto fields = imp::csv_header_fields(bytes(header + "\n,d,t,Lab\n"));
+        ASSERT_TRUE(fields.has_value());
+        EXPECT_EQ(fields->size(), lib_model::dest_dict::csv::kMaxImportFields + 1);
     }
 }
 

@@ -271,6 +271,9 @@ TEST(DictionaryCsvImport, DiagnosticsTable) {
         {"no file", std::nullopt, std::nullopt, true, false,
          {"Error: No destination dictionary CSV payloads supplied"}},
         {"header only", "id,kind,msg\n", std::nullopt, true, false, {}},
+        // No record of an outside file takes more memory than a spreadsheet's row.
+        {"more fields than a spreadsheet has columns", "kind,msg" + std::string(2 * 16'383, ',') + "\nd,A\n",
+         std::nullopt, true, false, {"Error: CSV row 1: the record has more than 16384 fields"}},
         {"unreadable record", "id,kind,msg\n,d,A,extra\n", std::nullopt, true, false,
          {"Error: CSV row 2: the record has 4 fields, the header has 3"}},
         {"no kind column", "id,msg\n,A\n", std::nullopt, true, false,
@@ -371,6 +374,11 @@ TEST(DictionaryCsvImport, SpreadsheetHabits) {
         {"a decimal comma", "kind;msg;signing_distance_m\nd;Lab;12,5\n",
          {"Error: CSV row 2: invalid signing_distance_m '12,5': invalid float literal; numbers take a decimal point "
           "(12.5, not 12,5)"}},
+        {"a decimal comma in the weight", "kind;msg;weight\nd;Lab;\"12,5\"\n",
+         {"Error: CSV row 2: invalid weight '12,5': invalid digit found in string; a weight is a whole number (12, "
+          "not 12,5)"}},
+        // An empty top row written with quoting on: the header below gives the delimiter.
+        {"quoted blanks above a semicolon header", "\"\"\n\"\";\" \";\"\"\r\nkind;msg\nd;Lab\n", {}, 1},
         {"UTF-16", utf16, {"Error: CSV row 1: the file is UTF-16 text: save it as CSV UTF-8"}},
         {"UTF-16 without its mark", std::string("k\0i\0n\0d\0;\0m\0s\0g\0\n\0", 18),
          {"Error: CSV row 1: the file is UTF-16 text: save it as CSV UTF-8"}},

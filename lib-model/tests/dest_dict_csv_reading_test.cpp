@@ -212,6 +212,15 @@ TEST(DictionaryCsvReading, CellParsersGiveValuesOrTheirDiagnostics) {
          "CSV row 7: invalid weight '4294967296': number too large to fit in target type"},
         {[] { return shown(parse_u32_with_default(7, "99999999999x")); },
          "CSV row 7: invalid weight '99999999999x': number too large to fit in target type"},
+        // A weight written as a decimal number, with a decimal comma or point.
+        {[] { return shown(parse_u32_with_default(7, "12,5")); },
+         "CSV row 7: invalid weight '12,5': invalid digit found in string; a weight is a whole number (12, not 12,5)"},
+        {[] { return shown(parse_u32_with_default(7, " 1,0 ")); },
+         "CSV row 7: invalid weight '1,0': invalid digit found in string; a weight is a whole number (12, not 12,5)"},
+        {[] { return shown(parse_u32_with_default(7, "12.5")); },
+         "CSV row 7: invalid weight '12.5': invalid digit found in string; a weight is a whole number (12, not 12.5)"},
+        {[] { return shown(parse_u32_with_default(7, "99999999999,5")); },
+         "CSV row 7: invalid weight '99999999999,5': number too large to fit in target type"},
         // distances
         {[] { return shown(parse_optional_f32(7, "signing_distance_m", " ")); }, "None"},
         {[] { return shown(parse_optional_f32(7, "signing_distance_m", "1e2")); }, "Some(100.0)"},

@@ -1,9 +1,13 @@
 // Undo and redo as a property: random sequences of commands of every kind (path points,
 // segments, splits, signs, types, levels, destination drops, names, units, layout
-// batches, multi commands and model command batches, and in two of the three runs the
+// batches, multi commands and model command batches, and in the later runs the
 // dictionary's commands (destinations and groups created, removed and updated,
 // memberships and hierarchy rows added and removed, ids nothing has among them) and
-// manual message updates) run
+// manual message updates, and in the last two also the dictionary edits the editor and
+// the plan build of several commands (deleting destinations, groups in each scope or a
+// mixed selection, detaching manual messages, unbinding, binding a point or creating a
+// destination for it, grouping, switching records active, weights and signing
+// distances: one dictionary batch each, its items' inverses run as one undo)) run
 // through the project, mixed with undo and redo: with automatic updating off, and with
 // it on (no delay; the regeneration each step asks for is awaited before the next).
 // Every undo and redo must give back the stored form recorded for that step of the
@@ -39,6 +43,11 @@
 #include "lib_model/testing/notice_log.hpp"
 #include "../../lib-model/tests/undo_round_trip.hpp"
 #include "lib_model/commands/dest_dict.hpp"
+#include "lib_model/commands/dictionary_edits/binding.hpp"
+#include "lib_model/commands/dictionary_edits/create_update.hpp"
+#include "lib_model/commands/dictionary_edits/delete.hpp"
+#include "lib_model/commands/dictionary_edits/detach.hpp"
+#include "lib_model/commands/dictionary_edits/membership.hpp"
 #include "lib_model/commands/multi.hpp"
 #include "lib_model/generation/dictionary_facts.hpp"
 #include "lib_utils/overloaded.hpp"
@@ -243,6 +252,9 @@ struct RunOptions {
     // The dictionary's own commands and manual message updates in the mix (off, a seed
     // runs as it did before they were added).
     bool more_commands = false;
+    // With `more_commands`, the dictionary edits of several commands too (off, a seed runs
+    // as it did before they were added).
+    bool dictionary_edits = false;
     Updating updating = Updating::Off;
 };
 
@@ -340,7 +352,7 @@ private:
         const auto point = any(seen_.points);
         const auto segment = any(seen_.segments);
         const auto sign = any(seen_.signs);
-        switch (below(options_.more_commands ? 38 : 34)) {
+        switch (below(options_.dictionary_edits ? 50 : options_.more_commands ? 38 : 34)) {
             case 0:
             case 1: {
                 std::optional<PathPointId> id;
@@ -638,6 +650,25 @@ private:
                 return any_group_command();
             case 37:
                 return any_row_command();
+            case 38:
+            case 39:
+            case 40:
+            case 41:
+            case 42:
+            case 43:
+            case 44:
+            case 45:
+            case 46:
+            case 47:
+            case 48:
+            case 49: {
+                // The editor sends each as a model command of its own, never within a multi
+                // command.
+                if (composing_multi_) return std::nullopt;
+                auto edit = any_dictionary_edit();
+                if (!edit) return std::nullopt;
+                return CompositeItem{M{std::move(*edit)}};
+            }
             default:
                 return std::nullopt;
         }
@@ -767,6 +798,128 @@ private:
         return CompositeItem{DestinationHierarchyOverrideCmd{DestinationHierarchyOverrideCmd::Add{row}}};
     }
 
+    // --- The dictionary edits of several commands ----------------------------------------
+
+    // A selection as the editor's tables give one: one to three listed ids (a repeat now
+    // and then), now and then one nothing has.
+    template <class Id>
+    std::vector<Id> any_selection(const std::vector<Id>& ids) {
+        std::vector<Id> chosen;
+        for (int i = 0, n = 1 + below(3); i < n; ++i) chosen.push_back(known_or_new(ids));
+        return chosen;
+    }
+
+    // One dictionary batch of the editor or the plan, built from the model as they build it
+    // (under the read lock); absent when the builder finds nothing to do.
+    std::optional<ModelCmd> any_dictionary_edit() {
+        namespace edits = lib_model::commands::dictionary_edits;
+        using edits::GroupDeleteScope;
+        const auto model = p_.model().read();
+        const auto& dictionary = model->destination_dictionary;
+        const auto any_scope = [&] { return static_cast<GroupDeleteScope>(below(3)); };
+        // The impact of a selection of groups, with their members when the scope takes them.
+        const auto group_impact = [&](GroupDeleteScope scope) {
+            return edits::collect_destination_selection_impact(*model, {}, any_selection(seen_.groups),
+                                                               scope != GroupDeleteScope::GroupOnly);
+        };
+        const auto destination_impact = [&] {
+            return edits::collect_destination_selection_impact(*model, any_selection(seen_.destinations), {}, false);
+        };
+        switch (below(12)) {
+            case 0:
+                return edits::build_delete_destinations_cmd(destination_impact());
+            case 1: {
+                const GroupDeleteScope scope = any_scope();
+                return edits::build_delete_groups_cmd(group_impact(scope), scope);
+            }
+            case 2: {
+                const std::vector<DestinationId> destinations = any_selection(seen_.destinations);
+                const std::vector<DestinationGroupId> groups = any_selection(seen_.groups);
+                return edits::build_delete_mixed_selection_cmd(
+                    edits::collect_destination_selection_impact(*model, destinations, groups, true));
+            }
+            case 3:
+                if (chance(50)) {
+                    return edits::build_detach_manual_messages_cmd(destination_impact(), GroupDeleteScope::Destinations);
+                } else {
+                    const GroupDeleteScope scope = any_scope();
+                    return edits::build_detach_manual_messages_cmd(group_impact(scope), scope);
+                }
+            case 4:
+                return edits::build_unbind_destinations_cmd(chance(50) ? destination_impact()
+                                                                       : group_impact(GroupDeleteScope::Destinations));
+            case 5:
+            case 6: {
+                // The plan's menu on a point: unbind it, bind it to a destination, or make
+                // a destination for it and bind it.
+                const auto point = any(seen_.points);
+                if (!point) return std::nullopt;
+                const int action = below(3);
+                if (action == 0) return edits::build_unbind_target_destination_cmd(point->id, point->destination);
+                if (action == 1 && !seen_.destinations.empty()) {
+                    return edits::build_bind_target_to_destination_cmd(point->id, point->destination,
+                                                                       one_of(seen_.destinations), point->kind);
+                }
+                Destination created;
+                created.id = fresh<DestinationId>();
+                created.msg = {lib_model::dest_dict::model::MessageAtomMode::Text, any_text(), std::nullopt};
+                created.level_key = point->level;
+                return edits::build_create_destination_and_bind_target_cmd(point->id, point->destination, point->kind,
+                                                                           created);
+            }
+            case 7: {
+                auto outcome = edits::build_create_group_from_destination_selection_cmd(
+                    *model, any_selection(seen_.destinations));
+                if (auto* created = outcome.get_if<edits::GroupCreationOutcome::Created>()) {
+                    return std::move(created->command);
+                }
+                return std::nullopt;
+            }
+            case 8: {
+                // Switching a few records, as the tables' check boxes or their menus do.
+                const bool active = chance(50);
+                if (chance(50)) {
+                    std::vector<std::pair<DestinationId, Destination>> chosen;
+                    for (const DestinationId& id : any_selection(seen_.destinations)) {
+                        const auto found = dictionary.destinations.find(id);
+                        chosen.emplace_back(id, found != dictionary.destinations.end() ? found->second
+                                                                                        : with_id<Destination>(id));
+                    }
+                    return edits::set_destinations_active_cmd(chosen, active);
+                }
+                std::vector<std::pair<DestinationGroupId, DestinationGroup>> chosen;
+                for (const DestinationGroupId& id : any_selection(seen_.groups)) {
+                    const auto found = dictionary.groups.find(id);
+                    chosen.emplace_back(id, found != dictionary.groups.end() ? found->second
+                                                                             : with_id<DestinationGroup>(id));
+                }
+                return edits::set_groups_active_cmd(chosen, active);
+            }
+            default: {
+                // A table cell's edit of a weight or a signing distance, on what the table
+                // shows (the stored record, or one it no longer finds).
+                const std::uint32_t weight = static_cast<std::uint32_t>(below(120));
+                const std::optional<float> distance =
+                    chance(30) ? std::nullopt : std::optional<float>(any_float(0.0f, 40.0f));
+                const bool weight_cell = chance(50);
+                if (chance(50)) {
+                    const DestinationId id = known_or_new(seen_.destinations);
+                    const auto found = dictionary.destinations.find(id);
+                    const Destination current =
+                        found != dictionary.destinations.end() ? found->second : with_id<Destination>(id);
+                    return weight_cell ? edits::update_destination_weight_cmd(id, current, weight)
+                                       : edits::update_destination_signing_distance_cmd(id, current, distance);
+                }
+                const DestinationGroupId id = known_or_new(seen_.groups);
+                const auto found = dictionary.groups.find(id);
+                const DestinationGroup current =
+                    found != dictionary.groups.end() ? found->second : with_id<DestinationGroup>(id);
+                return weight_cell ? edits::update_group_weight_cmd(id, current, weight)
+                                   : edits::update_group_signing_distance_cmd(id, current, distance);
+            }
+        }
+    }
+
     // --- Sending --------------------------------------------------------------------------
 
     void send(const CompositeItem& item) {
@@ -786,9 +939,11 @@ private:
     // A multi command of two or three commands built on the same view of the model.
     std::optional<std::string> send_multi() {
         MultiCmd multi;
+        composing_multi_ = true;
         for (int i = 0, n = 2 + below(2); i < n; ++i) {
             if (auto item = any_command()) multi.commands.push_back(std::move(*item));
         }
+        composing_multi_ = false;
         if (multi.commands.empty()) return std::nullopt;
         std::string text = lib_model::commands::debug_text(multi);
         p_.project->handle_composite_command(std::move(multi));
@@ -974,6 +1129,7 @@ private:
     std::mt19937 rng_;
     project_fixture::OpenProject p_;
     Seen seen_;
+    bool composing_multi_ = false;     // while the commands of a multi command are chosen
     std::vector<std::string> states_;  // [i]: the stored form with i steps in the undo history
     std::deque<std::string> trail_;    // the last steps, for the failure message
 };
@@ -1014,6 +1170,14 @@ TEST(UndoProperty, WithTheDictionarysCommands) {
 
 TEST(UndoProperty, WithAutomaticUpdating) {
     run_seeds({1000u, 1001u, 1002u}, {.more_commands = true, .updating = Updating::Automatic});
+}
+
+TEST(UndoProperty, WithTheDictionaryEditsOfSeveralCommands) {
+    run_seeds({1000u, 1001u, 1002u, 1003u, 1004u, 1005u}, {.more_commands = true, .dictionary_edits = true});
+}
+
+TEST(UndoProperty, WithTheDictionaryEditsAndAutomaticUpdating) {
+    run_seeds({1000u, 1001u}, {.more_commands = true, .dictionary_edits = true, .updating = Updating::Automatic});
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -218,7 +221,15 @@ TEST(CsvHeaderLine, FirstLineHoldingMoreThanBlanksAndDelimiters) {
     const Case cases[] = {
         {"first line", "a;b\nc", 0, 1, "a;b", ';'},
         {"blank lines and delimiters", "\r\n \t\r;,|\nx|y\r\n", 9, 4, "x|y", '|'},
-        {"a quote is something", ";;\n\"\";\"\"\n", 3, 2, "\"\";\"\"", ';'},
+        // Rows of quoted blanks, as spreadsheets write an empty row with quoting on; a
+        // quoted blank may hold a line break, and the row is passed over whole.
+        {"quoted blanks are nothing", ";;\n\"\";\" \u00A0\"\n\"\"\"\",x\n", 12, 3, "\"\"\"\",x", ','},
+        {"a quoted line break", "\" \r\n \",\"\"\r\n\nid;kind\n", 12, 4, "id;kind", ';'},
+        {"a quoted blank's delimiter is its line's", "\"\"|\"\"\na|b\n", 6, 2, "a|b", '|'},
+        {"quoted text is something", "\"\",\" x \"\n", 0, 1, "\"\",\" x \"", ','},
+        {"a quote never closed is something", ";\n\" ;\n", 2, 2, "\" ;", ';'},
+        {"text after a closing quote is something", "\"\" ,\"\"x\n", 0, 1, "\"\" ,\"\"x", ','},
+        {"a blank before a quote is no space of the reader's", "\u00A0\"\"\n", 0, 1, "\u00A0\"\"", ','},
         {"a byte-order mark is something", "\xEF\xBB\xBF\na", 0, 1, "\xEF\xBB\xBF", ','},
         {"nothing", ";;\n \n", 5, 3, "", ','},
         {"empty", "", 0, 1, "", ','},
@@ -229,6 +240,67 @@ TEST(CsvHeaderLine, FirstLineHoldingMoreThanBlanksAndDelimiters) {
         EXPECT_EQ(found.line, c.line) << c.name;
         EXPECT_EQ(found.text, c.line_text) << c.name;
         EXPECT_EQ(found.delimiter, c.delimiter) << c.name;
+    }
+    // A row of more quoted blanks than a record may have is something: the reader
+    // refuses it rather than passing it over, and passing it over would keep its fields.
+    const std::string blanks = "\"\",\"\",\"\",\"\"\nid\n";
+    EXPECT_EQ(csv::header_line(blanks).line, 2u);
+    EXPECT_EQ(csv::header_line(blanks, 3).line, 1u);
+    csv::ReaderOptions bounded = lenient();
+    bounded.skip_empty_records = true;
+    bounded.detect_delimiter = true;
+    bounded.max_fields = 3;
+    EXPECT_EQ(read_all(blanks, bounded),
+              (std::vector<Read>{error(1, 1, "the record has more than 3 fields"), ok(2, 2, {"id"})}));
+}
+
+// The lines above the header that recognition passes over (`header_line`) are those the
+// row reader passes over as it reads a spreadsheet's file, and the header line holds the
+// reader's first record: random texts made of the pieces such files are made of, with
+// fixed seeds.
+TEST(CsvHeaderLine, AgreesWithTheReaderOnEveryLineItPassesOver) {
+    const std::vector<std::string> pieces = {
+        ",", ";", "\t", "|", " ", "\"", "\"\"", "\" \"", "\r", "\n", "\r\n", "\u00A0", "\u3000", "\xEF\xBB\xBF",
+        "\xFF", "a", "id", "x y",
+    };
+    csv::ReaderOptions spreadsheet = lenient();
+    spreadsheet.skip_empty_records = true;
+    spreadsheet.detect_delimiter = true;
+    for (const std::uint32_t seed : {1u, 2u, 3u, 4u}) {
+        std::mt19937 rng(seed);
+        const auto below = [&rng](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
+        for (int round = 0; round < 3000; ++round) {
+            std::string text = below(4) == 0 ? "\xEF\xBB\xBF" : "";
+            // Mostly blanks, quotes, delimiters and line ends: the header comes late.
+            for (std::size_t i = 0, n = below(14); i < n; ++i) {
+                const std::size_t piece = below(4) == 0 ? below(pieces.size()) : below(pieces.size() - 3);
+                text += pieces[piece];
+            }
+            SCOPED_TRACE(testing::Message() << "seed " << seed << ", text " << testing::PrintToString(text));
+            const std::string_view after_mark =
+                std::string_view(text).substr(text.starts_with("\xEF\xBB\xBF") ? 3 : 0);
+            const csv::HeaderLine found = csv::header_line(after_mark);
+            csv::Reader reader(text, spreadsheet);
+            const std::optional<csv::Record> first = reader.next();
+            if (found.text.empty()) {
+                EXPECT_FALSE(first.has_value()) << "the reader found a record on line " << first->line;
+                continue;
+            }
+            ASSERT_TRUE(first.has_value()) << "the reader passed over line " << found.line << " and all after it";
+            ASSERT_EQ(first->line, found.line);
+            EXPECT_EQ(reader.delimiter(), found.delimiter);
+            // The header line read alone, as recognition reads it, gives the first record's
+            // fields (a record running over lines aside: its first line alone has a quote
+            // left open).
+            csv::Reader line_alone(found.text, {.delimiter = found.delimiter, .trim = true});
+            const std::optional<csv::Record> alone = line_alone.next();
+            ASSERT_TRUE(alone.has_value());
+            if (first->fields && alone->fields) {
+                EXPECT_EQ(std::vector<std::string_view>(first->fields->begin(), first->fields->end()),
+                          std::vector<std::string_view>(alone->fields->begin(), alone->fields->end()));
+            }
+        }
+        if (HasFailure()) return;
     }
 }
 
@@ -252,6 +324,22 @@ TEST(CsvReader, ReportsEachBadRecordWithItsRowAndGoesOn) {
         {"the quote as delimiter", "a\"b\n", {.delimiter = '"'}, {error(1, 1, "the byte 0x22 cannot separate CSV fields")}},
         {"LF as delimiter", "a\n", {.delimiter = '\n'}, {error(1, 1, "the byte 0x0a cannot separate CSV fields")}},
         {"a byte past ASCII", "a\n", {.delimiter = '\xC3'}, {error(1, 1, "the byte 0xc3 cannot separate CSV fields")}},
+    });
+}
+
+// A record may be given a most number of fields: one with more fails, and reading goes
+// on with the next record.
+TEST(CsvReader, ARecordOfMoreFieldsThanTheLimitFails) {
+    const csv::ReaderOptions three{.max_fields = 3};
+    const std::string too_many = "the record has more than 3 fields";
+    check({
+        {"as many as the limit", "a,b,c\n,,\n", three, {ok(1, 1, {"a", "b", "c"}), ok(2, 2, {"", "", ""})}},
+        {"one more", "a,b,c,d\nx\n", three, {error(1, 1, too_many), ok(2, 2, {"x"})}},
+        {"quoted fields past the limit are read over", "a,b,c,\"d\ne\",\"\"\"\"\nx\n", three,
+         {error(1, 1, too_many), ok(2, 3, {"x"})}},
+        {"the first fault is told", "a,\"b\"x,c,d\n", three,
+         {error(1, 1, "unexpected text after the closing quote of field 2 on line 1")}},
+        {"no limit", std::string(100'000, ','), {}, {ok(1, 1, std::vector<std::string>(100'001))}},
     });
 }
 

@@ -168,6 +168,34 @@ TEST(ZipArchive, AStatedSizeBeyondWhatTheDataCanInflateToReservesLittle) {
     EXPECT_EQ(*read, Bytes(1000, 'x'));  // what the entry really holds
 }
 
+TEST(ZipArchive, AnEntryTooLargeForTheMemoryLeftIsAnErrorOfItsOwn) {
+    SKIP_UNDER_ADDRESS_SANITIZER();
+    // 200,000 bytes that do not compress may state up to 200 MB: the reader takes the
+    // stated 128 MiB at its word, and with 64 MiB more address space it cannot hold them.
+    Bytes noise(200'000);
+    std::uint32_t state = 12345;
+    for (std::uint8_t& byte : noise) {
+        state = state * 1664525u + 1013904223u;
+        byte = static_cast<std::uint8_t>(state >> 24);
+    }
+    Bytes claims_much = archive_of({{"destinations.csv", noise}});
+    claim_size(claims_much, 128u << 20);
+    auto reader = ZipReader::open(claims_much);
+    ASSERT_TRUE(reader.has_value()) << reader.error().what();
+    Result<Bytes> read = fail("not read");
+    {
+        test_support::AddressSpaceLimit limit(std::uint64_t{64} << 20);
+        ASSERT_TRUE(limit.applied());
+        try {
+            read = reader->read(0, 512u << 20);
+        } catch (const std::bad_alloc&) {
+            read = fail("bad_alloc escaped");
+        }
+    }
+    ASSERT_FALSE(read.has_value());
+    EXPECT_EQ(read.error().what(), "Not enough memory to read the zipped entry (0 bytes read)");
+}
+
 namespace {
 
 // The archive with the central directory's CRC-32 of its first entry changed.

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -1053,29 +1054,36 @@ Result<Bytes> ZipReader::read(std::uint64_t index, std::uint64_t max_bytes) cons
     if (!file) return fail(error_text(zip_get_error(impl_->archive)));
 
     Bytes bytes;
-    if (stat.valid & ZIP_STAT_SIZE) {
-        // The stated size is the archive's word; Deflate can't expand data more than
-        // 1032-fold, so a tiny entry claiming a huge size reserves little.
-        std::uint64_t reserve = stat.size;
-        if ((stat.valid & ZIP_STAT_COMP_SIZE) && stat.comp_size < reserve / 1032) {
-            reserve = stat.comp_size * 1032 + 64;
+    // An entry within the limit may still be more than the process can hold: running out
+    // of memory is this entry's error, and the entry is closed.
+    try {
+        if (stat.valid & ZIP_STAT_SIZE) {
+            // The stated size is the archive's word; Deflate can't expand data more than
+            // 1032-fold, so a tiny entry claiming a huge size reserves little.
+            std::uint64_t reserve = stat.size;
+            if ((stat.valid & ZIP_STAT_COMP_SIZE) && stat.comp_size < reserve / 1032) {
+                reserve = stat.comp_size * 1032 + 64;
+            }
+            bytes.reserve(static_cast<std::size_t>(reserve));
         }
-        bytes.reserve(static_cast<std::size_t>(reserve));
-    }
-    std::uint8_t chunk[1 << 16];
-    for (;;) {
-        zip_int64_t n = zip_fread(file, chunk, sizeof chunk);
-        if (n < 0) {
-            std::string text = read_error_text(zip_file_get_error(file));
-            zip_fclose(file);
-            return fail(std::move(text));
+        std::uint8_t chunk[1 << 16];
+        for (;;) {
+            zip_int64_t n = zip_fread(file, chunk, sizeof chunk);
+            if (n < 0) {
+                std::string text = read_error_text(zip_file_get_error(file));
+                zip_fclose(file);
+                return fail(std::move(text));
+            }
+            if (n == 0) break;
+            if (bytes.size() + static_cast<std::uint64_t>(n) > max_bytes) {
+                zip_fclose(file);
+                return fail("The zipped entry is more than the limit of {} bytes", max_bytes);
+            }
+            bytes.insert(bytes.end(), chunk, chunk + n);
         }
-        if (n == 0) break;
-        if (bytes.size() + static_cast<std::uint64_t>(n) > max_bytes) {
-            zip_fclose(file);
-            return fail("The zipped entry is more than the limit of {} bytes", max_bytes);
-        }
-        bytes.insert(bytes.end(), chunk, chunk + n);
+    } catch (const std::bad_alloc&) {
+        zip_fclose(file);
+        return fail("Not enough memory to read the zipped entry ({} bytes read)", bytes.size());
     }
     if (int code = zip_fclose(file); code != 0) {
         return fail(code == ZIP_ER_CRC ? std::string(kInvalidChecksum) : error_text_of_code(code));

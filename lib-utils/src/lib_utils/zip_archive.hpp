@@ -166,7 +166,8 @@ public:
     // The index of the entry named exactly `name`; libzip's "No such file" when absent.
     Result<std::uint64_t> locate(const std::string& name) const;
     // The entry's whole content, at most `max_bytes` of it: an entry that states a
-    // larger size, or turns out larger while it is read, is an error.
+    // larger size, or turns out larger while it is read, is an error; so is one the
+    // process runs out of memory holding ("Not enough memory to read the zipped entry …").
     Result<Bytes> read(std::uint64_t index, std::uint64_t max_bytes) const;
 
 private:

@@ -50,10 +50,14 @@ bool all_empty(Fields fields) {
 
 }  // namespace
 
+Reader::Reader(std::string_view text, ReaderOptions options, Unchecked) : text_(text), options_(options) {
+    if (auto usable = check_delimiter(options_.delimiter); !usable) setup_error_ = usable.error();
+}
+
 Reader::Reader(std::string_view text, ReaderOptions options) : text_(text), options_(options) {
     if (options_.skip_byte_order_mark && text_.starts_with(kLeadingByteOrderMark)) pos_ = kLeadingByteOrderMark.size();
     if (options_.detect_delimiter) {
-        const HeaderLine header = header_line(text_.substr(pos_));
+        const HeaderLine header = header_line(text_.substr(pos_), options_.max_fields);
         pos_ += header.offset;
         line_ = header.line;
         options_.delimiter = header.delimiter;
@@ -190,7 +194,11 @@ std::optional<Record> Reader::read_record() {
         } else {
             read_unquoted(span);
         }
-        spans_.push_back(span);
+        if (options_.max_fields == 0 || spans_.size() < options_.max_fields) {
+            spans_.push_back(span);
+        } else if (!error) {
+            error = Error(fmt::format("the record has more than {} fields", options_.max_fields));
+        }
         if (pos_ >= n) break;
         const char c = text_[pos_++];
         if (c == options_.delimiter) continue;

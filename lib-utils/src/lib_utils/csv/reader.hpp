@@ -21,7 +21,8 @@
 //   mark, or whose first KiB has the shape of UTF-16 (in more than half of its pairs of
 //   bytes, one byte is zero and the other an ASCII character, always on the same side);
 //   "the file is not a text file: save it as CSV UTF-8" for any other text with a zero
-//   byte among its first KiB (these are the one and only record, row 1).
+//   byte among its first KiB (these are the one and only record, row 1);
+// - "the record has more than N fields" past `ReaderOptions::max_fields`.
 //
 // Fields are views: into the text itself where they need no unescaping, into the
 // reader's own buffer otherwise. They stay valid until the next call of `next` and
@@ -38,6 +39,8 @@
 #include "lib_utils/error.hpp"
 
 namespace lib_utils::csv {
+
+struct HeaderLine;
 
 // Every option off is the strict form: each line end makes a record (an empty line is
 // a record of one empty field), fields are taken as written and a byte-order mark is
@@ -58,9 +61,14 @@ struct ReaderOptions {
     // lines, they make no record and take no row number.
     bool skip_empty_records = false;
     // Take the delimiter from the text instead of `delimiter`: the first record is read
-    // from the line `header_line` finds (after the byte-order mark, when it is skipped)
-    // with that line's delimiter; the lines above it make no record and take no row.
+    // from the line `header_line` finds (after the byte-order mark, when it is skipped;
+    // with `max_fields`) with that line's delimiter; the lines above it make no record and
+    // take no row.
     bool detect_delimiter = false;
+    // The most fields a record may have (0: any number). A record with more fails, and
+    // its fields past the limit are read over without being kept: the memory a record
+    // takes stays bounded whatever the text holds.
+    std::size_t max_fields = 0;
 };
 
 using Fields = std::span<const std::string_view>;
@@ -84,6 +92,12 @@ public:
     [[nodiscard]] char delimiter() const { return options_.delimiter; }
 
 private:
+    // Reads records as the reader does (an empty one included), without looking at the
+    // text as a whole first (header_line.hpp: whether a record above the header is empty).
+    friend HeaderLine header_line(std::string_view text, std::size_t max_fields);
+    struct Unchecked {};
+    Reader(std::string_view text, ReaderOptions options, Unchecked);
+
     // The next record as written, an empty one included.
     std::optional<Record> read_record();
     // A field while its record is read: a range of the text, or of `unescaped_`.

@@ -114,13 +114,16 @@ std::optional<std::vector<std::string>> csv_header_fields(std::span<const std::u
     std::vector<std::string> fields;
     // Quoted cells (as spreadsheets and the planner's own report files write them) are
     // read as the row reader reads them; a line that reader refuses is split as it stands.
+    // Either way no more fields are kept than a row of the import may have, and one more.
+    constexpr std::size_t kMaxFields = lib_model::dest_dict::csv::kMaxImportFields;
     const std::string text = lib_utils::lossy_utf8(line.text);
-    lib_utils::csv::Reader reader(text, lib_utils::csv::ReaderOptions{.delimiter = line.delimiter, .trim = true});
+    lib_utils::csv::Reader reader(
+        text, lib_utils::csv::ReaderOptions{.delimiter = line.delimiter, .trim = true, .max_fields = kMaxFields});
     if (auto header = reader.next(); header && header->fields) {
         for (std::string_view field : *header->fields) fields.push_back(ascii_lower(field));
         return fields;
     }
-    for (std::size_t start = 0;;) {
+    for (std::size_t start = 0; fields.size() <= kMaxFields;) {
         const std::size_t end = line.text.find(line.delimiter, start);
         const std::string_view field = line.text.substr(start, end == std::string_view::npos ? end : end - start);
         fields.push_back(ascii_lower(lib_utils::lossy_utf8(trim_ascii_bytes(field))));

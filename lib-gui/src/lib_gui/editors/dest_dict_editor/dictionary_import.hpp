@@ -65,14 +65,16 @@ enum class DestinationImportCsvKind : std::uint8_t { Destinations, Memberships }
 [[nodiscard]] std::string_view trim_ascii_bytes(std::string_view text);
 
 // The fields of the header line the dictionary's rows are read from
-// (`lib_model::dest_dict::csv::import_header_line`: after a byte-order mark, blank lines
-// and lines of delimiters alone passed over), split at its delimiter, each trimmed,
+// (`lib_model::dest_dict::csv::import_header_line`: after a byte-order mark, blank lines,
+// lines of delimiters alone and rows of quoted blanks passed over, as the rows' reader
+// passes them over), split at its delimiter, each trimmed,
 // decoded with invalid sequences replaced and its ASCII letters lower-cased. Fields are
 // read as the dictionary's rows are: a quoted field loses its quotes, a doubled quote
 // inside stands for one and the delimiter inside is text (so spreadsheets' "quote all
 // text cells" headers read as plain ones); a line that cannot be read so (a quote left
-// open) is split at every delimiter as it stands. Nothing when no line holds more than
-// white space and delimiters.
+// open, more fields than a row of the import may have) is split at every delimiter as it
+// stands; at most `kMaxImportFields` + 1 fields are kept. Nothing when no line holds more
+// than that.
 [[nodiscard]] std::optional<std::vector<std::string>> csv_header_fields(std::span<const std::uint8_t> bytes);
 
 // What a CSV file holds, by its header first and then by its name. `name` is the

@@ -30,6 +30,11 @@ constexpr std::string_view kInvalidFloat = "invalid float literal";
 // For a cell written with a decimal comma, as spreadsheets in many languages show numbers.
 constexpr std::string_view kInvalidFloatWithComma =
     "invalid float literal; numbers take a decimal point (12.5, not 12,5)";
+// For a weight written with a decimal comma or point: the weight takes whole numbers only.
+constexpr std::string_view kInvalidWeightWithComma =
+    "invalid digit found in string; a weight is a whole number (12, not 12,5)";
+constexpr std::string_view kInvalidWeightWithPoint =
+    "invalid digit found in string; a weight is a whole number (12, not 12.5)";
 constexpr std::string_view kNotFinite = "distance must be a finite number";
 constexpr std::string_view kNegative = "distance must not be negative";
 // The nil UUID marks a record whose id is not assigned yet: the dictionary gives such a
@@ -158,7 +163,15 @@ lib_utils::Result<std::uint32_t> parse_u32_with_default(std::size_t row, std::st
     const std::string_view t = trim_white_space(cell);
     if (t.empty()) return model::kDefaultNodeWeight;
     const auto weight = parse_whole<std::uint32_t>(t, false);
-    if (!weight) return fail("CSV row {}: invalid {} '{}': {}", row, "weight", t, weight.error());
+    if (!weight) {
+        std::string_view reason = weight.error();
+        if (reason == kInvalidDigit && t.find(',') != std::string_view::npos) {
+            reason = kInvalidWeightWithComma;
+        } else if (reason == kInvalidDigit && t.find('.') != std::string_view::npos) {
+            reason = kInvalidWeightWithPoint;
+        }
+        return fail("CSV row {}: invalid {} '{}': {}", row, "weight", t, reason);
+    }
     return *weight;
 }
 

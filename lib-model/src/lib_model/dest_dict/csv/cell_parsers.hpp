@@ -17,7 +17,9 @@
 // Reasons of the whole-number parsers: "invalid digit found in string" (anything but
 // digits after one optional sign, a lone sign, a "-" before the weight), "number too
 // large to fit in target type", "number too small to fit in target type"; the first
-// problem from the left decides. Of the distance parser: "invalid float literal" (with
+// problem from the left decides. The weight's "invalid digit found in string" goes on
+// "; a weight is a whole number (12, not 12,5)" when the cell holds a comma ("12.5"
+// when it holds a point instead). Of the distance parser: "invalid float literal" (with
 // "; numbers take a decimal point (12.5, not 12,5)" when the cell holds a comma, as a
 // decimal comma would), "distance must be a finite number", "distance must not be
 // negative". The id reasons are the UUID reader's, and "the nil UUID is not an id".

@@ -1,6 +1,7 @@
 #include "lib_model/dest_dict/csv/import_plan.hpp"
 
 #include <algorithm>
+#include <new>
 #include <unordered_map>
 #include <utility>
 
@@ -190,6 +191,13 @@ public:
     lib_utils::Result<ModelCmd> run() {
         if (!request_.destinations_csv && !request_.memberships_csv) {
             return fail("No destination dictionary CSV payloads supplied");
+        }
+        // Every row planned takes memory: the files' sizes are checked first.
+        if (request_.destinations_csv && !import_records_within(*request_.destinations_csv, request_.max_rows)) {
+            return fail("The destinations CSV has more than {} rows, the most an import reads", request_.max_rows);
+        }
+        if (request_.memberships_csv && !import_records_within(*request_.memberships_csv, request_.max_rows)) {
+            return fail("The memberships CSV has more than {} rows, the most an import reads", request_.max_rows);
         }
         if (request_.destinations_csv) {
             DestinationCsvImportReader reader(*request_.destinations_csv);
@@ -493,14 +501,22 @@ lib_utils::Result<ModelCmd> build_destination_csv_import_cmd_with_options(const 
 
 DestinationCsvImportPlan plan_destination_csv_import(const DestinationCsvImportSource& source,
                                                      const DestinationCsvImportRequest& request) {
-    DestinationCsvImportPlan plan = DestinationCsvImportPlan::empty();
-    auto command = build_destination_csv_import_cmd_with_options(source, request, plan);
-    if (command) {
-        plan.command = std::move(*command);
-    } else {
-        plan.diagnostics.push_back(DestinationCsvImportDiagnostic::error(std::move(command).error().message));
+    // The files come from outside: a plan the process cannot hold is refused, not fatal.
+    try {
+        DestinationCsvImportPlan plan = DestinationCsvImportPlan::empty();
+        auto command = build_destination_csv_import_cmd_with_options(source, request, plan);
+        if (command) {
+            plan.command = std::move(*command);
+        } else {
+            plan.diagnostics.push_back(DestinationCsvImportDiagnostic::error(std::move(command).error().message));
+        }
+        return plan;
+    } catch (const std::bad_alloc&) {
+        DestinationCsvImportPlan plan = DestinationCsvImportPlan::empty();
+        plan.diagnostics.push_back(
+            DestinationCsvImportDiagnostic::error("Not enough memory to plan the destination dictionary import"));
+        return plan;
     }
-    return plan;
 }
 
 std::string debug_text(const DestinationCsvImportPlan& plan) { return lib_utils::stored::debug_record(kPlan, plan); }

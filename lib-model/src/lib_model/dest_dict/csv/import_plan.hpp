@@ -39,6 +39,9 @@
 // the empty batch, and the counters keep what the rows before the error added. Texts
 // of the planner's own errors:
 //   "No destination dictionary CSV payloads supplied"
+//   "The destinations CSV has more than {limit} rows, the most an import reads", "The
+//   memberships CSV …"                                  before any row is planned
+//   "Not enough memory to plan the destination dictionary import"   (nothing planned)
 //   "CSV row {}: {reader's error}"                      a record that cannot be read
 //   "CSV row {}: duplicate group id '{cell}'", "… duplicate destination id '{cell}'"
 //   "CSV row {}: expand_distance_m is only valid for group rows"
@@ -124,6 +127,11 @@ struct DestinationCsvImportSource {
     const sign_msg::SignMsgMap& sign_messages;
 };
 
+// The most records after its header a file of an import may hold: far above any real
+// dictionary (a hospital's has some 25,000 destinations and 60,000 memberships), and
+// low enough that the plan of a file within it stays well below a gigabyte.
+inline constexpr std::size_t kMaxImportRows = 1'000'000;
+
 // The CSV files of a bundle as raw bytes (a UTF-8 byte-order mark allowed), each
 // optional, and the two options.
 struct DestinationCsvImportRequest {
@@ -131,9 +139,13 @@ struct DestinationCsvImportRequest {
     std::optional<std::string_view> memberships_csv;
     bool create_missing = true;
     bool sync = false;
+    // Each file's records are counted before any row is planned, reading no further than
+    // the record past this limit; a file with more is refused.
+    std::size_t max_rows = kMaxImportRows;
 };
 
-// The plan; never fails (a failure is the plan's error diagnostic).
+// The plan; never fails (a failure is the plan's error diagnostic, running out of
+// memory included: nothing is then planned).
 [[nodiscard]] DestinationCsvImportPlan plan_destination_csv_import(const DestinationCsvImportSource& source,
                                                                    const DestinationCsvImportRequest& request);
 

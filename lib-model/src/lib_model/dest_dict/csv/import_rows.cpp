@@ -76,7 +76,16 @@ char detect_csv_delimiter(std::string_view bytes) { return import_header_line(by
 
 lib_utils::csv::HeaderLine import_header_line(std::string_view bytes) {
     if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-    return lib_utils::csv::header_line(bytes);
+    return lib_utils::csv::header_line(bytes, kMaxImportFields);
+}
+
+bool import_records_within(std::string_view bytes, std::size_t limit) {
+    lib_utils::csv::Reader reader(bytes, kImportReaderOptions);
+    if (!reader.next()) return true;  // the header
+    for (std::size_t records = 0; reader.next();) {
+        if (++records > limit) return false;
+    }
+    return true;
 }
 
 template <class Row>

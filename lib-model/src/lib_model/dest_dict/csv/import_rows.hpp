@@ -14,7 +14,7 @@
 // columns). A known name given twice makes every record fail ("duplicate field `x`");
 // so does a record with another number of fields than the header, or one that is not
 // UTF-8 (the error says to save the file as CSV UTF-8; a UTF-16 file, or one that is
-// no text at all, fails as a whole).
+// no text at all, fails as a whole), or one of more than `kMaxImportFields` fields.
 //
 // Records are numbered per file in the order read: the header is row 1, the first
 // record after it row 2; a record that fails to read keeps its number and reading goes
@@ -75,12 +75,22 @@ struct DestinationHierarchyCsvImportRow {
     bool operator==(const DestinationHierarchyCsvImportRow&) const = default;
 };
 
+// The most fields a record of an import may have: as many as a spreadsheet has
+// columns, so that no record of an outside file takes more than a bounded memory.
+inline constexpr std::size_t kMaxImportFields = 16'384;
+
 // The options every file of an import is read with.
 inline constexpr lib_utils::csv::ReaderOptions kImportReaderOptions{.skip_byte_order_mark = true,
                                                                     .skip_blank_lines = true,
                                                                     .trim = true,
                                                                     .skip_empty_records = true,
-                                                                    .detect_delimiter = true};
+                                                                    .detect_delimiter = true,
+                                                                    .max_fields = kMaxImportFields};
+
+// Whether a file holds at most `limit` records after its header, counted as its rows are
+// read (a record that fails to read counts too). Reading stops at the record past the
+// limit, so a huge file is refused after reading little of it.
+[[nodiscard]] bool import_records_within(std::string_view bytes, std::size_t limit);
 
 // One record after the header: its row number and the row, or the reader's error.
 template <class Row>
