@@ -129,7 +129,8 @@ struct DestinationCsvImportSource {
 
 // The most records after its header a file of an import may hold: far above any real
 // dictionary (a hospital's has some 25,000 destinations and 60,000 memberships), and
-// low enough that the plan of a file within it stays well below a gigabyte.
+// low enough that the plan of a file within it stays under a gigabyte (a planned row
+// takes some 700 bytes).
 inline constexpr std::size_t kMaxImportRows = 1'000'000;
 
 // The CSV files of a bundle as raw bytes (a UTF-8 byte-order mark allowed), each
