@@ -592,6 +592,24 @@ TEST(LevelViewportClipboard, CopiedImageSizesAndTheCap) {
     }
 }
 
+// A large selection's labels are the planner's own texts: the caps on an outside
+// drawing's texts do not refuse its image. The texts sit in the document's definitions
+// (counted by the caps, never laid out), so the image is quick to draw.
+TEST(LevelViewportClipboard, ASelectionsImageIsNotHeldToTheDrawingsTextCaps) {
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"3\" height=\"2\"><defs>";
+    for (int i = 0; i < 400; ++i) svg += fmt::format("<text id=\"t{}\">{}</text>", i, std::string(400, 'L'));
+    svg += "</defs><rect width=\"3\" height=\"2\" fill=\"#ff0000\"/></svg>";
+    const std::span bytes(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size());
+    // As a drawing from outside it is refused ...
+    EXPECT_FALSE(lib_utils::image::rasterize_svg(bytes, lib_utils::image::SvgScale{1.0f},
+                                                 lib_utils::image::SvgAlpha::Straight));
+    // ... as the selection's image it is drawn.
+    const auto image = rasterize_selection_image(SelectionSvg{svg, 3.0f, 2.0f}, 1.0f);
+    ASSERT_TRUE(image) << image.error().message;
+    EXPECT_EQ(image->width, 3u);
+    EXPECT_EQ(image->rgba[0], 255);
+}
+
 TEST(LevelViewportClipboard, CopyAsImageDrawsTheSelectionsSvgOrNothing) {
     ClipboardScene s;
     Harness h(std::move(s.small.model), s.small.ground);

@@ -30,8 +30,8 @@ struct Document {
 };
 
 // Reads a document that is not compressed (see `with_plain_svg`).
-Result<Document> parse(std::span<const std::uint8_t> svg) {
-    Result<GPtr<RsvgHandle>> read = svg_reading::read_svg_handle(svg);
+Result<Document> parse(std::span<const std::uint8_t> svg, SvgAuthor author = SvgAuthor::Outside) {
+    Result<GPtr<RsvgHandle>> read = svg_reading::read_svg_handle(svg, author);
     if (!read) return std::unexpected(std::move(read).error());
     GPtr<RsvgHandle> handle = std::move(*read);
     rsvg_handle_set_dpi(handle.get(), 96.0);
@@ -155,8 +155,9 @@ struct PlannedDocument {
     Plan plan;
 };
 
-Result<PlannedDocument> plan_document(std::span<const std::uint8_t> svg, const SvgTarget& target) {
-    Result<Document> document = parse(svg);
+Result<PlannedDocument> plan_document(std::span<const std::uint8_t> svg, const SvgTarget& target,
+                                      SvgAuthor author = SvgAuthor::Outside) {
+    Result<Document> document = parse(svg, author);
     if (!document) return std::unexpected(document.error());
     if (const auto* scale = std::get_if<SvgScale>(&target);
         scale && !(scale->factor > 0.0f && std::isfinite(scale->factor))) {
@@ -237,7 +238,7 @@ Result<void> draw_band(const Document& document, const Plan& plan, DynamicImage&
 
 Result<DynamicImage> rasterize_in_bands(std::span<const std::uint8_t> svg, const SvgTarget& target, SvgAlpha alpha,
                                         const SvgBands& bands) {
-    Result<PlannedDocument> planned = plan_document(svg, target);
+    Result<PlannedDocument> planned = plan_document(svg, target, bands.author);
     if (!planned) return std::unexpected(planned.error());
     const Plan plan = planned->plan;
     // Cairo's rows of ARGB32 pixels are four bytes a pixel with no padding, so cairo
@@ -275,7 +276,7 @@ Result<DynamicImage> rasterize_in_bands(std::span<const std::uint8_t> svg, const
             if (worker == 0 && !caller_document_taken.exchange(true)) {
                 document = &planned->document;
             } else {
-                Result<Document> read = parse(svg);
+                Result<Document> read = parse(svg, bands.author);
                 if (!read) {
                     band_errors[band] = read.error().message;
                     return;

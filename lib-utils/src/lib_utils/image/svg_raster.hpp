@@ -56,6 +56,9 @@ struct SvgScaledCanvas {
 };
 using SvgTarget = std::variant<SvgScale, SvgFit, SvgExactSize, SvgScaledCanvas>;
 
+// Where a document comes from (see `SvgBands::author`).
+enum class SvgAuthor { Outside, Planner };
+
 // Colours of the result: straight (the planner's images) or premultiplied by alpha.
 enum class SvgAlpha { Straight, Premultiplied };
 
@@ -70,6 +73,11 @@ class ExportFontSet;
 struct SvgBands {
     std::size_t threads = 1;
     const ExportFontSet* fonts = nullptr;
+    // Who wrote the document. Outside documents (drawings) pass the planner's own caps
+    // on their texts before librsvg reads them; a document the planner wrote itself
+    // from the model (a selection copied as an image) holds only the model's own texts,
+    // escaped and without entities, as many as the selection holds.
+    SvgAuthor author = SvgAuthor::Outside;
 };
 inline constexpr std::size_t kSvgMaxBandThreads = 8;
 inline constexpr std::size_t kSvgBandsPerThread = 2;

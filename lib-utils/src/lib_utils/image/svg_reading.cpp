@@ -39,14 +39,16 @@ Result<std::optional<Bytes>> inflated_svg(std::span<const std::uint8_t> svg) {
     return std::optional<Bytes>(std::move(*inflated));
 }
 
-Result<GPtr<RsvgHandle>> read_svg_handle(std::span<const std::uint8_t> svg) {
+Result<GPtr<RsvgHandle>> read_svg_handle(std::span<const std::uint8_t> svg, SvgAuthor author) {
     // librsvg would inflate gzip data itself, whole: a document compressed twice is
     // refused rather than inflated a second time without the cap.
     if (is_gzip(svg)) return fail("The SVG document is compressed more than once");
     // The planner's own reading comes first, every time: librsvg's limits let entity
     // expansion and texts through that take minutes and gigabytes to lay out.
     const std::string_view text(reinterpret_cast<const char*>(svg.data()), svg.size());
-    if (Status kept = check_xml_document(text); !kept) return std::unexpected(std::move(kept).error());
+    if (author == SvgAuthor::Outside) {
+        if (Status kept = check_xml_document(text); !kept) return std::unexpected(std::move(kept).error());
+    }
     Result<GPtr<RsvgHandle>> limited = read_with_flags(svg, RSVG_HANDLE_FLAGS_NONE);
     if (limited) return limited;
     return read_with_flags(svg, RSVG_HANDLE_FLAG_UNLIMITED);

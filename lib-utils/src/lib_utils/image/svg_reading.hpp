@@ -24,6 +24,7 @@
 
 #include "lib_utils/bytes.hpp"
 #include "lib_utils/error.hpp"
+#include "lib_utils/image/svg_raster.hpp"
 
 namespace lib_utils::image::svg_reading {
 
@@ -43,6 +44,9 @@ Result<std::optional<Bytes>> inflated_svg(std::span<const std::uint8_t> svg);
 // The document (not compressed: see `inflated_svg`) read with no base location, so
 // that nothing outside it is ever loaded. Errors: librsvg's, the planner's caps, "The
 // SVG document is compressed more than once" (gzip data, which librsvg would inflate).
-Result<GPtr<RsvgHandle>> read_svg_handle(std::span<const std::uint8_t> svg);
+// The caps on entities and texts are checked for every document from outside; one the
+// planner wrote itself (`SvgAuthor::Planner`) is read without them.
+Result<GPtr<RsvgHandle>> read_svg_handle(std::span<const std::uint8_t> svg,
+                                         SvgAuthor author = SvgAuthor::Outside);
 
 }  // namespace lib_utils::image::svg_reading

@@ -182,9 +182,13 @@ lib_utils::Result<lib_utils::clipboard::ClipboardImage> rasterize_selection_imag
                                               selection.svg.size());
     const lib_utils::image::SvgScaledCanvas canvas{plan.width, plan.height, plan.scale};
     constexpr auto kAlpha = lib_utils::image::SvgAlpha::Premultiplied;
+    // The selection's document is the planner's own, written from the model: it is
+    // read without the caps an outside drawing's texts pass.
+    lib_utils::image::SvgBands bands = drawing;
+    bands.author = lib_utils::image::SvgAuthor::Planner;
     // Drawn straight into the image's rows (one band on one thread): no second canvas
     // of the whole image to fill and copy.
-    auto image = lib_utils::image::rasterize_svg_in_bands(bytes, canvas, kAlpha, drawing);
+    auto image = lib_utils::image::rasterize_svg_in_bands(bytes, canvas, kAlpha, bands);
     if (!image) return std::unexpected(image.error());
     return lib_utils::clipboard::ClipboardImage{image->width, image->height, std::move(image->pixels)};
 }
