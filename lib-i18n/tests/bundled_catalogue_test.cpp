@@ -22,7 +22,7 @@ namespace {
 using namespace lib_i18n;
 namespace fl = lib_i18n::fluent;
 
-constexpr std::size_t kFullMessageCount = 1070;
+constexpr std::size_t kFullMessageCount = 1071;
 
 // Everything the catalogue's messages contain, gathered in one walk.
 struct Survey {
@@ -290,7 +290,7 @@ TEST(BundledCatalogue, FullCatalogueCounts) {
     const Catalogues catalogues = Catalogues::bundled();
     int with_arguments = 0;
     for (const auto& [id, contract] : *catalogues.english()->contracts) with_arguments += contract.required.empty() ? 0 : 1;
-    EXPECT_EQ(with_arguments, 153);
+    EXPECT_EQ(with_arguments, 154);
     EXPECT_EQ(survey.with_format_number_of_variable.size(), 53u);
     EXPECT_EQ(survey.plural.size(), 16u);
     for (const PluralCase& c : plural_cases()) EXPECT_TRUE(survey.plural.contains(c.id)) << c.id;
@@ -303,7 +303,7 @@ TEST(BundledCatalogue, FullCatalogueCounts) {
         {"calibration", 17},  {"project", 53},    {"measurement", 3},  {"unit", 8},        {"language", 1},
         {"menu", 6},          {"file", 12},       {"help", 10},        {"starter", 12},    {"creation", 5},
         {"technical", 1},     {"enumeration", 10}, {"sort", 2},        {"font", 6},        {"direction", 16},
-        {"icon", 8},          {"locale", 2},      {"report", 35},      {"notice", 29},     {"splash", 5},
+        {"icon", 8},          {"locale", 2},      {"report", 35},      {"notice", 30},     {"splash", 5},
         {"about", 3},         {"app", 3},         {"view", 5},         {"level", 65},      {"reenumeration", 24},
         {"pane", 9},          {"pathpoint", 3},   {"edit", 7},         {"messages", 13},   {"unsaved", 9},
         {"saving", 2},        {"fonts", 1},       {"history", 132},    {"boq", 10},        {"category", 3},
