@@ -10,11 +10,11 @@
 # (a new folder takes its place in the list first).
 #
 # An include is resolved as the compiler finds it: a quoted one against the including
-# file's folder first, then against the lib_gui root, then against the folder the
-# "lib_gui/…" includes start from (so "../plan/x.hpp", "../../lib_gui/plan/x.hpp" and
-# "lib_gui/plan/x.hpp" all reach plan/); an angled one against the last two. The first
-# place where the file exists is the one judged; an include that exists nowhere is
-# judged at every place it would land inside the tree.
+# file's folder first, then against the lib_gui root, and a "lib_gui/…" one against the
+# root (so "../plan/x.hpp", "../../lib_gui/plan/x.hpp" and "lib_gui/plan/x.hpp" all
+# reach plan/); an angled one against the last two. The first place where the file
+# exists is the one judged; an include that exists nowhere is judged at every place it
+# would land inside the tree.
 #
 #   cmake -DGUI_SOURCES=<lib-gui/src/lib_gui> -P folder_order.cmake
 #
@@ -30,8 +30,6 @@ if(NOT GUI_SOURCES OR NOT IS_DIRECTORY "${GUI_SOURCES}")
 endif()
 
 file(REAL_PATH "${GUI_SOURCES}" root)
-# "lib_gui/…" includes start from the folder that holds the root.
-cmake_path(GET root PARENT_PATH include_base)
 
 string(REPLACE ";" " < " order_text "${order}")
 # The faults, one a line (a text rather than a list, so that no character of a shown
@@ -87,13 +85,22 @@ endfunction()
 # place where the named file exists, or, when it exists nowhere, every place inside
 # the tree where it would be.
 function(include_targets including_dir delimiter name out)
+  # The places to look, in order: folders and the name as seen from each.
   set(bases "")
+  set(names "")
   if(delimiter STREQUAL "\"")
     list(APPEND bases "${including_dir}")
+    list(APPEND names "${name}")
   endif()
-  list(APPEND bases "${root}" "${include_base}")
+  list(APPEND bases "${root}")
+  list(APPEND names "${name}")
+  # "lib_gui/…" names the root itself (the include path holds the folder above it).
+  if(name MATCHES "^lib_gui/(.+)$")
+    list(APPEND bases "${root}")
+    list(APPEND names "${CMAKE_MATCH_1}")
+  endif()
   set(places "")
-  foreach(base ${bases})
+  foreach(base name IN ZIP_LISTS bases names)
     cmake_path(ABSOLUTE_PATH name BASE_DIRECTORY "${base}" NORMALIZE OUTPUT_VARIABLE place)
     if(EXISTS "${place}" AND NOT IS_DIRECTORY "${place}")
       file(REAL_PATH "${place}" place)
