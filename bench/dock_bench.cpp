@@ -12,6 +12,7 @@
 // Counter: peak_heap_KB (largest heap growth in one iteration).
 
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 #include <imgui.h>
 
 #include <memory>
@@ -46,7 +47,7 @@ struct DockScene {
             for (int i = 0; i < kDockBenchTabs; ++i) {
                 m->levels.insert_with_key(lib_model::LevelKey::new_v4(),
                                           lib_model::level::levels::Level::new_level(
-                                              "L" + std::to_string(i), "Level " + std::to_string(i),
+                                              fmt::format("L{}", i), fmt::format("Level {}", i),
                                               lib_model::units::LengthUnit::Meter, static_cast<float>(i) * 4.0f));
             }
         }

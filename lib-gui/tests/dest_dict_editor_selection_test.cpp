@@ -2,6 +2,7 @@
 // select-and-reveal, the repair after each frame's rows; context ids and drag payloads;
 // recursive collapse and expand on both collapsed sets; the collapsed groups restored
 // from, pruned against and stored in the settings.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -413,9 +414,9 @@ TEST(DictionaryViewData, ACutTreeLogsOncePerDictionaryChange) {
     // Seventy groups nested by their member sets: deeper than the walk goes.
     dest_dict_fixture::Dictionary deep;
     std::vector<DestinationId> destinations;
-    for (int i = 1; i <= 70; ++i) destinations.push_back(deep.destination("d" + std::to_string(i), "Room"));
+    for (int i = 1; i <= 70; ++i) destinations.push_back(deep.destination(fmt::format("d{}", i), "Room"));
     for (int k = 1; k <= 70; ++k) {
-        const auto g = deep.group("g" + std::to_string(k), "Level " + std::to_string(k));
+        const auto g = deep.group(fmt::format("g{}", k), fmt::format("Level {}", k));
         for (int i = k; i <= 70; ++i) deep.member(g, destinations[static_cast<std::size_t>(i - 1)]);
     }
     EditorOver over(std::move(deep.model));

@@ -2,6 +2,7 @@
 // text in their total order, the group tree rows in the normal and the filtered view
 // over shared and cyclic hierarchies, the walk's limits, the narrowing to the group
 // selection, and the signs a click pulses.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -301,7 +302,7 @@ TEST(GroupTreeRows, SharedDiamondsAndDeepChainsStayWithinTheLimits) {
     // A chain deeper than the cap: listed down to the cap, then cut.
     Hand chain;
     for (std::size_t i = 0; i + 1 < 2 * dde::kMaxGroupTreeDepth; ++i) {
-        chain.edge("c" + std::to_string(1000 + i), "c" + std::to_string(1001 + i));
+        chain.edge(fmt::format("c{}", 1000 + i), fmt::format("c{}", 1001 + i));
     }
     const auto deep = chain.rows();
     EXPECT_TRUE(deep.cut);

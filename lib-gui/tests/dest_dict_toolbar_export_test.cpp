@@ -1,6 +1,7 @@
 // The dictionary toolbar's filter rules and the ZIP exports it runs: archive names,
 // entries, their order, bytes, modes and times.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "lib_gui/editors/dest_dict_editor/dictionary_export.hpp"
@@ -177,7 +178,8 @@ void fill_export_dictionary(dest_dict_fixture::Dictionary& f, int destinations) 
     const std::vector<std::string> words{"Ward", "Clinic, east", "Lab \"B\"", " Ärztezimmer ", "放射科", "Room 12"};
     std::vector<lib_model::DestinationId> ids;
     for (int i = 1; i <= destinations; ++i) {
-        const auto id = f.destination("d" + std::to_string(i), words[i % words.size()] + " " + std::to_string(i * 7919 % 1000));
+        const auto id =
+            f.destination(fmt::format("d{}", i), fmt::format("{} {}", words[i % words.size()], i * 7919 % 1000));
         if (i % 5 == 0) {
             auto& d = f.dictionary().destinations.at(id);
             d.msg = {dest_dict_fixture::MessageAtomMode::Integer, "n", i % 97 - 40};
@@ -187,7 +189,7 @@ void fill_export_dictionary(dest_dict_fixture::Dictionary& f, int destinations) 
     }
     std::vector<lib_model::DestinationGroupId> groups;
     for (int g = 1; g <= std::max(1, destinations / 20); ++g) {
-        groups.push_back(f.group("g" + std::to_string(g), "Group " + words[g % words.size()]));
+        groups.push_back(f.group(fmt::format("g{}", g), fmt::format("Group {}", words[g % words.size()])));
         for (int m = 0; m < 12 && !ids.empty(); ++m) f.member(groups.back(), ids[(g * 31 + m * 17) % ids.size()]);
     }
     if (groups.size() > 1) f.hierarchy(groups[0], dest_dict_fixture::DestinationNodeRef::group(groups[1]));

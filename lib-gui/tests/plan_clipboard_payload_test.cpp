@@ -234,7 +234,7 @@ TEST(PlanClipboardPayload, TheWriterRefusesWhatItCannotWriteWhole) {
         {"a coordinate that is not a number", [](Clipboard& c) { c.pathpoints[0].pos.x = kNaN; }},
         {"an infinite weight", [](Clipboard& c) { c.pathsegments[0].weight = kInf; }},
         {"an infinite rotation", [](Clipboard& c) { c.signs[0].rot = -kInf; }},
-        {"a name that is not UTF-8", [](Clipboard& c) { c.pathpoints[1].name = "\xc3"; }},
+        {"a name that is not UTF-8", [](Clipboard& c) { c.pathpoints[1].name = std::string("\xc3"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

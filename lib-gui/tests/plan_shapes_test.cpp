@@ -333,7 +333,10 @@ TEST(PlanLabels, BoxLayoutAroundTheItem) {
     const auto content = [] {
         LabelContent c;
         c.size = {30, 10};
-        c.shapes.push_back(TextShape{{0, 0}, {10.0f, lib_gui::fonts::FontFamily::proportional()}, "abc",
+        // The text made first: GCC 12 at -O3 takes the clean-up of a half-made shape for a
+        // use of an unset font name.
+        std::string text = "abc";
+        c.shapes.push_back(TextShape{{0, 0}, {10.0f, lib_gui::fonts::FontFamily::proportional()}, std::move(text),
                                      GuiColor::from_rgb(1, 1, 1)});
         return c;
     };

@@ -106,10 +106,13 @@ TEST(Shapes, TranslateAndPaint) {
         ImDrawList* list = ImGui::GetWindowDrawList();
         before = list->VtxBuffer.Size;
         lib_gui::Painter painter(gui.ctx());
+        // The text made first: GCC 12 at -O3 takes the clean-up of a half-made shape for a
+        // use of an unset font name.
+        std::string label = "label";
         const lib_gui::Shape shapes[] = {
             rect, path,
             lib_gui::CircleShape{{50, 50}, 5, lib_gui::GuiColor::from_premultiplied(0, 0, 0, 128), {}},
-            lib_gui::TextShape{{60, 60}, {}, "label", lib_gui::GuiColor::from_rgb(255, 255, 255)}};
+            lib_gui::TextShape{{60, 60}, {}, std::move(label), lib_gui::GuiColor::from_rgb(255, 255, 255)}};
         painter.add(shapes);
         painter.dashed_line(std::vector<Pos2>{{0, 0}, {100, 0}},
                             Stroke{1.0f, lib_gui::GuiColor::from_rgb(0, 0, 0)}, 10, 10);

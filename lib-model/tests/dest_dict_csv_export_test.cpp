@@ -1,9 +1,11 @@
 // Writing the destination dictionary as its CSV bundle, and the template bundle.
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <random>
 #include <tuple>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -348,26 +350,31 @@ TEST(DictionaryCsvExport, DestinationsInPartsStopAtTheFirstError) {
 // A message's text for its cell, from the atom's own text or a number, is the main
 // message the atom shows, empty when it shows none.
 TEST(DictionaryCsvExport, MessageCellsAreTheMainMessage) {
+    // Plain rows, each atom made in the loop: GCC 12 at -O3 takes the clean-up of a
+    // table of atoms for a use of unset texts.
     struct Case {
-        MessageAtom atom;
-        std::string text;
+        MessageAtomMode mode;
+        std::string_view atom_text;
+        std::optional<std::int64_t> integer;
+        std::string_view text;
     };
-    const std::vector<Case> cases{
-        {{MessageAtomMode::Text, "", std::nullopt}, ""},
-        {{MessageAtomMode::Text, " \t\u00a0", std::nullopt}, ""},
-        {{MessageAtomMode::Text, " Lab, east\u2003", std::nullopt}, "Lab, east"},
-        {{MessageAtomMode::Text, "Ärzte", 5}, "Ärzte"},
-        {{MessageAtomMode::Integer, " Annex ", std::nullopt}, "Annex"},
-        {{MessageAtomMode::Integer, "n", 0}, "0"},
-        {{MessageAtomMode::Integer, "", -40}, "-40"},
-        {{MessageAtomMode::Integer, "", std::numeric_limits<std::int64_t>::min()}, "-9223372036854775808"},
-        {{MessageAtomMode::Integer, "", std::numeric_limits<std::int64_t>::max()}, "9223372036854775807"},
+    const Case cases[] = {
+        {MessageAtomMode::Text, "", std::nullopt, ""},
+        {MessageAtomMode::Text, " \t\u00a0", std::nullopt, ""},
+        {MessageAtomMode::Text, " Lab, east\u2003", std::nullopt, "Lab, east"},
+        {MessageAtomMode::Text, "Ärzte", 5, "Ärzte"},
+        {MessageAtomMode::Integer, " Annex ", std::nullopt, "Annex"},
+        {MessageAtomMode::Integer, "n", 0, "0"},
+        {MessageAtomMode::Integer, "", -40, "-40"},
+        {MessageAtomMode::Integer, "", std::numeric_limits<std::int64_t>::min(), "-9223372036854775808"},
+        {MessageAtomMode::Integer, "", std::numeric_limits<std::int64_t>::max(), "9223372036854775807"},
     };
     for (const Case& c : cases) {
+        const MessageAtom atom{c.mode, std::string(c.atom_text), c.integer};
         MessageNumberText number;
-        EXPECT_EQ(message_text(c.atom, number), c.text) << debug_text(c.atom);
-        EXPECT_EQ(message_text(c.atom), c.text) << debug_text(c.atom);
-        EXPECT_EQ(c.atom.main_message().value_or(""), c.text) << debug_text(c.atom);
+        EXPECT_EQ(message_text(atom, number), c.text) << debug_text(atom);
+        EXPECT_EQ(message_text(atom), c.text) << debug_text(atom);
+        EXPECT_EQ(atom.main_message().value_or(""), c.text) << debug_text(atom);
     }
 }
 

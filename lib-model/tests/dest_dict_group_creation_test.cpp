@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "lib_model/commands/dictionary_edits/membership.hpp"
@@ -71,7 +72,7 @@ TEST(GroupCreation, NamesTheGroupAfterItsFirstAndLastMemberBySortKey) {
         for (const char* g : {"g91", "g92", "g93"}) f.member(f.group(g, "Existing"), other);
         std::vector<DestinationId> ids;
         for (std::size_t i = 0; i < c.numbers.size(); ++i) {
-            const std::string name = "d" + std::to_string(i + 1);
+            const std::string name = fmt::format("d{}", i + 1);
             ids.push_back(c.numbers[i] == 0 ? f.destination(name) : number_destination(f, name, c.numbers[i]));
         }
         const auto outcome = build_create_group_from_destination_selection_cmd(f.model, ids);
@@ -199,10 +200,10 @@ TEST(GroupCreation, MemberSetLookupAnswersAsTheDictionary) {
         std::mt19937_64 rng(seed);
         Dictionary f;
         std::vector<DestinationId> destinations;
-        for (int i = 1; i <= 8; ++i) destinations.push_back(f.destination("d" + std::to_string(i), "D"));
+        for (int i = 1; i <= 8; ++i) destinations.push_back(f.destination(fmt::format("d{}", i), "D"));
         destinations.push_back(DestinationId(ordered_uuid(1, 77)));  // rows may name it; not stored
         std::vector<DestinationGroupId> groups;
-        for (int i = 1; i <= 6; ++i) groups.push_back(f.group("g" + std::to_string(i), "G"));
+        for (int i = 1; i <= 6; ++i) groups.push_back(f.group(fmt::format("g{}", i), "G"));
         groups.push_back(DestinationGroupId(ordered_uuid(2, 77)));
         for (int r = 0; r < 14; ++r) f.member(groups[rng() % groups.size()], destinations[rng() % destinations.size()]);
         const MembershipIndex index(f.dictionary());

@@ -50,12 +50,14 @@ TEST(MessageOrderValidation, IdentityCheckOfTheShownMessages) {
     std::vector<SignMsgKey> entry_keys;
     for (const auto& e : validation.entries) entry_keys.push_back(e.sign_msg_key);
     EXPECT_EQ(entry_keys, (std::vector{id_twin, nav_twin, early_twin, id_msg, late_twin}));
-    const std::vector<MessageOrderIdentityDiagnostic> expected{
-        {Unavailable{no_targets, SignMsgKind::DirAuto, MessageOrderIdentityIssue::EmptyCoveredTargets}},
-        {Unavailable{missing, SignMsgKind::NavAuto, MessageOrderIdentityIssue::MissingOrderProvenance}},
-        {Collision{MessageOrderIdentity::dir_auto({t1, t2}), {early_twin, late_twin}}},  // DirAuto before IdAuto
-        {Collision{MessageOrderIdentity::id_auto(t2), {id_twin, id_msg}}},
-    };
+    // Added one by one: GCC 12 at -O3 takes the clean-up of a braced list of these for a
+    // use of unset members.
+    std::vector<MessageOrderIdentityDiagnostic> expected;
+    expected.push_back({Unavailable{no_targets, SignMsgKind::DirAuto, MessageOrderIdentityIssue::EmptyCoveredTargets}});
+    expected.push_back({Unavailable{missing, SignMsgKind::NavAuto, MessageOrderIdentityIssue::MissingOrderProvenance}});
+    // The collisions: DirAuto before IdAuto.
+    expected.push_back({Collision{MessageOrderIdentity::dir_auto({t1, t2}), {early_twin, late_twin}}});
+    expected.push_back({Collision{MessageOrderIdentity::id_auto(t2), {id_twin, id_msg}}});
     EXPECT_EQ(validation.diagnostics, expected);
     EXPECT_EQ(sign_msg::debug_text(expected[0]),
               "IdentityUnavailable { sign_msg_key: SignMsgKey(00000000-0000-0000-0000-000000000105), kind: DirAuto, "

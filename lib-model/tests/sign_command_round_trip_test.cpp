@@ -225,6 +225,9 @@ TEST(SignCommands, FailuresChangeNothing) {
     SignPrototype untyped = p;
     untyped.sign_type_key = lib_model::SignTypeKey::new_v4();
     const SignKey twice = SignKey::new_v4();
+    // Made apart from the table: GCC 12 at -O3 takes the clean-up of its boxed messages
+    // inside the table's one long initialisation for a use of unset ones.
+    const SignCmd update_automatic{C::SignMsgManualUpdate{automatic, manual, manual}};
     const std::vector<Case> cases = {
         {"delete missing", SignCmd{C::SignRemove{missing, std::nullopt}}, "Sign not found"},
         {"move missing", SignCmd{C::SignMove{missing, {}, {1.0f, 1.0f}}}, "Sign not found"},
@@ -235,8 +238,7 @@ TEST(SignCommands, FailuresChangeNothing) {
         {"batch key in use", SignCmd{C::SignCreateBatch{{{p, SignKey::new_v4()}, {p, taken}}}},
          "Batch contains a duplicate sign identity"},
         {"batch type missing", SignCmd{C::SignCreateBatch{{{untyped, SignKey::new_v4()}}}}, "Sign type not found"},
-        {"update automatic", SignCmd{C::SignMsgManualUpdate{automatic, manual, manual}},
-         "SignMsg with key " + key_text + " is not manual"},
+        {"update automatic", update_automatic, "SignMsg with key " + key_text + " is not manual"},
         {"remove automatic", SignCmd{C::SignMsgManualRemove{automatic, std::nullopt}},
          "SignMsg with key " + key_text + " is not manual"},
         // A manual message stands only on a face its sign has.

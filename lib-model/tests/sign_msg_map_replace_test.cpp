@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "lib_model/sign_msg/sign_msg_map.hpp"
@@ -87,7 +88,7 @@ std::string answers(const SignMsgMap& map) {
     for (const SignFaceRef& face : all_faces()) {
         text += "face";
         for (const SignMsgMap::Entry& entry : map.entries_for_face(face)) {
-            text += " " + debug_text(entry.key);
+            text += fmt::format(" {}", debug_text(entry.key));
             if (entry.message != map.find(entry.key)) text += "(stale)";
         }
         text += "\n";
@@ -95,14 +96,14 @@ std::string answers(const SignMsgMap& map) {
     for (std::uint64_t sign = 0; sign < 4; ++sign) {
         text += "sign";
         for (const SignFaceRef& face : map.faces_of_sign(SignKey(lib_utils::Uuid::from_u64_pair(5, sign)))) {
-            text += " " + std::to_string(face.face_idx);
+            text += fmt::format(" {}", face.face_idx);
         }
         text += "\n";
     }
     for (const DestinationNodeRef& node : nodes()) {
         text += "source";
         for (const SignMsgMap::Entry& entry : map.manual_entries_for_source(node)) {
-            text += " " + debug_text(entry.key);
+            text += fmt::format(" {}", debug_text(entry.key));
             if (entry.message != map.find(entry.key)) text += "(stale)";
         }
         text += "\n";

@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "json_text_helpers.hpp"
@@ -82,7 +83,7 @@ TEST(RoutePath, ReadsAsAListOfPathIdsDoes) {
     // (or fails, with the same text at the same place) as the list of its ids would,
     // from the text and from its document.
     std::string long_path = "[";
-    for (int i = 0; i < 5000; ++i) long_path += (i == 0 ? "" : ",") + std::to_string(i);
+    for (int i = 0; i < 5000; ++i) long_path += fmt::format("{}{}", i == 0 ? "" : ",", i);
     long_path += ']';
     const std::string texts[] = {
         long_path,
@@ -132,7 +133,7 @@ TEST(RoutePath, PathsReadWhileABlockScopeLivesShareBlocksAndOutliveIt) {
     for (int p = 0; p < 2000; ++p) {
         const int length = p % 97 == 0 ? 3000 : p % 13;
         std::string text = "[";
-        for (int i = 0; i < length; ++i) text += (i == 0 ? "" : ",") + std::to_string(p * 7 + i);
+        for (int i = 0; i < length; ++i) text += fmt::format("{}{}", i == 0 ? "" : ",", p * 7 + i);
         text += p % 101 == 50 ? ",null]" : "]";
         texts.push_back(text);
         const auto ids = json::from_text<std::vector<PathPointId>>(text);

@@ -1,6 +1,7 @@
 // Toasts on a synthetic clock: 7.5 seconds each, paused while hovered, gone when
 // clicked, identical ones merged, at most a few at once, and which records make one.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
 
@@ -61,10 +62,10 @@ TEST(Toasts, ABurstIsMergedAndCapped) {
     EXPECT_EQ(list.toasts().size(), 1u);
 
     ToastList many;
-    for (std::size_t i = 0; i < 1000; ++i) many.add(ToastKind::Warning, "w" + std::to_string(i));
+    for (std::size_t i = 0; i < 1000; ++i) many.add(ToastKind::Warning, fmt::format("w{}", i));
     ASSERT_EQ(many.toasts().size(), kMaxToasts);
     // The newest stay, in the order of their adding.
-    EXPECT_EQ(many.toasts().front().text, "w" + std::to_string(1000 - kMaxToasts));
+    EXPECT_EQ(many.toasts().front().text, fmt::format("w{}", 1000 - kMaxToasts));
     EXPECT_EQ(many.toasts().back().text, "w999");
 }
 

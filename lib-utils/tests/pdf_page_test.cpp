@@ -1,5 +1,6 @@
 // The one-page PDF drawn directly: the file it writes and the reading of cairo's PDF
 // files it carries pages from.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -84,8 +85,8 @@ TEST(PdfPage, ALargePageIsTheSameFileEveryTime) {
             page.close_path();
             page.draw_path({img::PdfColor{static_cast<std::uint8_t>(i % 255), 40, 90, 1.0}, std::nullopt, 1.0});
             if (i % 7 == 0) {
-                page.draw_text({"T" + std::to_string(i), x, y + 8.0, 6.0, "Inter, sans-serif", "", img::PdfTextAnchor::Start,
-                                {}});
+                page.draw_text({fmt::format("T{}", i), x, y + 8.0, 6.0, "Inter, sans-serif", "",
+                                img::PdfTextAnchor::Start, {}});
             }
         }
         return page;

@@ -117,9 +117,11 @@ ReadResult<T> from_text(std::string_view text, ParseOptions options = {}) {
     auto status = detail::read_text(
         text, options,
         [](const Value& root, void* context) -> ReadStatus {
-            auto value = read<T>(root);
-            if (!value) return std::unexpected(std::move(value).error());
-            static_cast<std::optional<T>*>(context)->emplace(std::move(*value));
+            // Read as `read<T>` reads, without a result holding either a T or an error
+            // (whose destruction GCC 12 at -O3 takes for freeing a local).
+            T value{};
+            if (auto status = from_json(root, value); !status) return status;
+            static_cast<std::optional<T>*>(context)->emplace(std::move(value));
             return {};
         },
         &out);

@@ -16,7 +16,9 @@ template <class Text>
 BasicWriter<Text>::BasicWriter(WriterOptions options) : options_(options), usable_(check_delimiter(options.delimiter)) {
     for (std::size_t byte = 0x80; byte < careful_byte_.size(); ++byte) careful_byte_[byte] = true;
     for (const char c : {options_.delimiter, kQuote, '\n', '\r'}) careful_byte_[static_cast<unsigned char>(c)] = true;
-    if (options_.byte_order_mark) append(kByteOrderMark);
+    // Assigned, not appended: the text is empty here, and GCC 12 at -O3 takes the
+    // insertion at the end of an empty byte vector for an overflow.
+    if (options_.byte_order_mark) text_.assign(kByteOrderMark.begin(), kByteOrderMark.end());
 }
 
 template <class Text>

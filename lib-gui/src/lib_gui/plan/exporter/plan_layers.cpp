@@ -211,7 +211,7 @@ void add_association_line(std::vector<SvgElement>& children, Pos2 point, Pos2 si
 void add_point_use(std::vector<SvgElement>& children, const lib_model::path::PathPoint& point, Pos2 at,
                    const SvgContext& ctx) {
     SvgElement use = SvgElement::element("use");
-    use.set("href", "#" + std::string(pathpoint_symbol_id(point.kind))).set("x", at.x).set("y", at.y);
+    use.set("href", fmt::format("#{}", pathpoint_symbol_id(point.kind))).set("x", at.x).set("y", at.y);
     children.push_back(std::move(use));
     if (point.kind == PathPointKind::DecisionPoint && !point.only_keep_best_route_per_target) {
         SvgElement dot = SvgElement::element("circle");

@@ -97,7 +97,7 @@ void add_sign_placement(std::vector<SvgElement>& children, std::string_view symb
                         float rotation, std::span<const LabelSpec> face_names, std::string_view color,
                         const SvgContext& ctx) {
     SvgElement use = SvgElement::element("use");
-    use.set("href", "#" + std::string(symbol_id)).set("x", sign.x).set("y", sign.y);
+    use.set("href", fmt::format("#{}", symbol_id)).set("x", sign.x).set("y", sign.y);
     use.set("transform", fmt::format("rotate({},{},{})", svg_number(rotation * -57.29578f), svg_number(sign.x),
                                      svg_number(sign.y)));
     children.push_back(std::move(use));
