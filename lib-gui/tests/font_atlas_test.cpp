@@ -4,6 +4,7 @@
 #include "lib_gui/testing/headless.hpp"
 #include "lib_gui/toolkit/fonts/atlas.hpp"
 #include "lib_gui/toolkit/fonts/install.hpp"
+#include "lib_gui/toolkit/fonts/scaled_font.hpp"
 #include "lib_gui/toolkit/shapes.hpp"
 #include "lib_utils/utf8.hpp"
 
@@ -106,6 +107,46 @@ TEST(FontAtlas, FontsOfOtherSizesAreAddedAtTheNextBuild) {
     gui.frame({});
     EXPECT_FLOAT_EQ(ctx.font(big)->FontSize, 30.0f);
     EXPECT_TRUE(ctx.fonts().has_font(universal_body));
+}
+
+// A family's fonts for text drawn at any size: baked at every size of the series at the
+// next build, the glyph images for a size from the smallest bake at or above it, and the
+// smaller bakes holding the characters of scaled texts but not those of other texts.
+TEST(FontAtlas, ScaledFontsAreBakedAtEverySizeWithTheCharactersOfScaledTexts) {
+    using lib_gui::fonts::kScaledFontSizes;
+    lib_gui::testing::Headless gui;
+    lib_gui::Context& ctx = gui.ctx();
+    lib_gui::fonts::install_fonts(ctx, std::vector{F::SC}, {});
+    const FontFamily universal = FontFamily::named("Universal Text");
+    ctx.note_text("中");
+    gui.frame({});
+    const lib_gui::fonts::ScaledFont before = ctx.fonts().scaled_font(universal);
+    EXPECT_TRUE(ctx.fonts().needs_rebuild());
+    for (ImFont* bake : before.bakes) EXPECT_EQ(bake, nullptr);
+    EXPECT_EQ(before.images_for(5.0f), before.layout);  // the stand-in until the build
+
+    gui.frame({});
+    const lib_gui::fonts::ScaledFont fonts = ctx.fonts().scaled_font(universal);
+    ASSERT_NE(fonts.layout, nullptr);
+    EXPECT_FLOAT_EQ(fonts.layout->FontSize, kScaledFontSizes.front());
+    for (std::size_t i = 1; i < kScaledFontSizes.size(); ++i) {
+        ASSERT_NE(fonts.bakes[i], nullptr) << kScaledFontSizes[i];
+        EXPECT_FLOAT_EQ(fonts.bakes[i]->FontSize, kScaledFontSizes[i]);
+    }
+    const std::pair<float, float> chosen[] = {{3.0f, 5.0f},  {5.0f, 5.0f},   {5.5f, 7.0f},   {12.0f, 12.0f},
+                                              {12.5f, 24.0f}, {30.0f, 48.0f}, {100.0f, 48.0f}};
+    for (const auto& [size, bake] : chosen) EXPECT_FLOAT_EQ(fonts.images_for(size)->FontSize, bake) << size;
+
+    // The character of a text shown elsewhere is only in the layout font.
+    const auto smallest = [&] { return ctx.fonts().scaled_font(universal).bakes.back(); };
+    EXPECT_TRUE(has_glyph(fonts.layout, U'中'));
+    EXPECT_FALSE(has_glyph(smallest(), U'中'));
+    ctx.fonts().note_scaled_text("文 ok");
+    EXPECT_TRUE(ctx.fonts().needs_rebuild());
+    gui.frame({});
+    EXPECT_TRUE(has_glyph(smallest(), U'文'));
+    EXPECT_TRUE(has_glyph(ctx.fonts().scaled_font(universal).layout, U'文'));
+    EXPECT_FALSE(has_glyph(smallest(), U'中'));
 }
 
 TEST(FontAtlas, ATextureTooLargeDropsTheCharactersOfShownTexts) {

@@ -86,8 +86,8 @@ LabelContent layout_plan_text(Context* ctx, const fonts::FontFamily& family, std
                               float wrap_width, GuiColor color) {
     LabelContent content;
     const fonts::FontId id{size, family};
-    ImFont* font = ctx != nullptr ? ctx->font(fonts::FontId{kPlanTextBakedSize, family}) : nullptr;
-    if (ctx != nullptr) ctx->note_text(text);
+    ImFont* font = ctx != nullptr ? ctx->fonts().scaled_font(family).layout : nullptr;
+    if (ctx != nullptr) ctx->fonts().note_scaled_text(text);
     const auto add_line = [&](std::string_view line, float width) {
         content.shapes.push_back(TextShape{Pos2{0.0f, content.size.y}, id, std::string(line), color});
         content.size.x = std::max(content.size.x, width);

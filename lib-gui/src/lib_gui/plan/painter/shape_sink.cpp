@@ -8,6 +8,7 @@
 
 #include "lib_gui/plan/painter/plan_layer_cache.hpp"
 #include "lib_gui/toolkit/context.hpp"
+#include "lib_gui/toolkit/text/scaled_text.hpp"
 
 namespace lib_gui::plan::painter {
 
@@ -44,33 +45,32 @@ bool is_finite_shape(const Shape& shape) {
 }
 
 void ToolkitShapeSink::put(Shape&& shape) {
-    if (const auto* text = std::get_if<TextShape>(&shape)) {
-        if (text->color.a() == 0 || text->text.empty()) return;
-        ImFont* font = ctx_.font(fonts::FontId{kPlanTextBakedSize, text->font.family});
-        ctx_.note_text(text->text);
-        if (font == nullptr) return;
-        const char* begin = text->text.data();
-        const char* end = begin + text->text.size();
-        const int first = list_->VtxBuffer.Size;
+    if (const auto* shown = std::get_if<TextShape>(&shape)) {
+        if (shown->color.a() == 0 || shown->text.empty()) return;
+        const fonts::ScaledFont font = ctx_.fonts().scaled_font(shown->font.family);
+        ctx_.fonts().note_scaled_text(shown->text);
+        if (font.layout == nullptr) return;
+        const float size = shown->font.size;
+        const ImVec4& clip = list_->_CmdHeader.ClipRect;
+        const lib_geometry::Rect clip_rect{{clip.x, clip.y}, {clip.z, clip.w}};
         if (layers_ == nullptr) {
-            list_->AddText(font, text->font.size, ImVec2(text->pos.x, text->pos.y), text->color.to_imgui(), begin, end);
+            text::draw_scaled_text(*list_, font, size, shown->pos, shown->color, shown->text, clip_rect);
             return;
         }
         // A kept item's text keeps every glyph while any of it reaches the clip
         // rectangle (the renderer's scissor clips the rest), so that a pan can move it
         // whole; one wholly outside is left out, and the item is drawn again when it
         // comes back.
-        const ImVec2 size = font->CalcTextSizeA(text->font.size, FLT_MAX, 0.0f, begin, end);
-        const ImVec4& clip = list_->_CmdHeader.ClipRect;
+        const int first = list_->VtxBuffer.Size;
+        const lib_geometry::Vec2 extent = text::scaled_text_size(font, size, shown->text);
         const float pad = 2.0f;  // the floored origin, glyphs that overhang
-        const bool reaches = text->pos.x - pad <= clip.z && text->pos.x + size.x + pad >= clip.x &&
-                             text->pos.y - pad <= clip.w && text->pos.y + size.y + pad >= clip.y;
+        const bool reaches = shown->pos.x - pad <= clip.z && shown->pos.x + extent.x + pad >= clip.x &&
+                             shown->pos.y - pad <= clip.w && shown->pos.y + extent.y + pad >= clip.y;
         if (reaches) {
-            const ImVec4 whole{-FLT_MAX, -FLT_MAX, FLT_MAX, FLT_MAX};
-            font->RenderText(list_, text->font.size, ImVec2(text->pos.x, text->pos.y), text->color.to_imgui(), whole,
-                             begin, end);
+            const lib_geometry::Rect whole{{-FLT_MAX, -FLT_MAX}, {FLT_MAX, FLT_MAX}};
+            text::draw_scaled_text(*list_, font, size, shown->pos, shown->color, shown->text, whole);
         }
-        layers_->note_text(text->pos, {size.x, size.y}, first, list_->VtxBuffer.Size, reaches);
+        layers_->note_text(shown->pos, extent, first, list_->VtxBuffer.Size, reaches);
         return;
     }
     painter_.add(shape);

@@ -8,12 +8,15 @@
 // damaged value in the model leaves its item out of the frame instead of breaking
 // the draw list.
 //
-// Plan texts grow with the zoom: the toolkit sink draws them from the family's font
-// baked once at `kPlanTextBakedSize` and scaled to the text's size, so zooming never
-// asks the atlas for a new size.
+// Plan texts grow with the zoom: the toolkit sink draws them in the family's scaled
+// fonts (toolkit/fonts/scaled_font.hpp), laid out by its font baked at
+// `kPlanTextBakedSize` and scaled to the text's size, each glyph's image taken from the
+// bake nearest above that size, so zooming never asks the atlas for a new size and
+// every glyph keeps its ink however small the text is drawn.
 
 #include <vector>
 
+#include "lib_gui/toolkit/fonts/scaled_font.hpp"
 #include "lib_gui/toolkit/shapes.hpp"
 
 struct ImDrawList;
@@ -22,7 +25,7 @@ namespace lib_gui::plan::painter {
 
 class PlanLayerCache;
 
-inline constexpr float kPlanTextBakedSize = 48.0f;
+inline constexpr float kPlanTextBakedSize = fonts::kScaledFontSizes.front();
 
 // Whether every coordinate, radius and width of `shape` is finite.
 bool is_finite_shape(const Shape& shape);

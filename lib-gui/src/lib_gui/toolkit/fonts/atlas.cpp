@@ -57,6 +57,7 @@ FontAtlas::FontAtlas() : definitions_(FontDefinitions::toolkit_default()) {
     for (auto [first, last] : kBaseRanges) {
         for (char32_t c = first; c <= last; ++c) noted_.set(c);
     }
+    scaled_ = noted_;
 }
 
 void FontAtlas::set_definitions(FontDefinitions definitions) {
@@ -84,8 +85,24 @@ void FontAtlas::set_pixels_per_point(float pixels_per_point) {
     dirty_ = true;
 }
 
-bool FontAtlas::has_font(const FontId& id) const {
-    return std::any_of(built_.begin(), built_.end(), [&](const auto& entry) { return entry.first == id; });
+bool FontAtlas::has_font(const FontId& id) const { return built_font(id) != nullptr; }
+
+ImFont* FontAtlas::built_font(const FontId& id) const {
+    for (const auto& [built_id, font] : built_) {
+        if (built_id == id) return font;
+    }
+    return nullptr;
+}
+
+ScaledFont FontAtlas::scaled_font(const FontFamily& family) {
+    for (const auto& [built_family, fonts] : scaled_built_) {
+        if (built_family == family) return fonts;
+    }
+    if (std::find(scaled_families_.begin(), scaled_families_.end(), family) == scaled_families_.end()) {
+        scaled_families_.push_back(family);
+        dirty_ = true;
+    }
+    return ScaledFont{font(FontId{kScaledFontSizes.front(), family}), {}};
 }
 
 ImFont* FontAtlas::font(const FontId& id) {
@@ -128,30 +145,53 @@ void FontAtlas::note_text(std::string_view text) {
     }
 }
 
+void FontAtlas::note_scaled_text(std::string_view text) {
+    std::size_t offset = 0;
+    while (offset < text.size()) {
+        const auto byte = static_cast<unsigned char>(text[offset]);
+        if (byte < 0x80) {
+            ++offset;
+            continue;
+        }
+        const char32_t c = lib_utils::next_code_point(text, offset);
+        note(c, true);
+        // A character refused for the texture's size is not noted, and not taken here.
+        if (c >= kCharacterCount || scaled_.test(c) || !noted_.test(c)) continue;
+        scaled_.set(c);
+        if (!scaled_families_.empty()) dirty_ = true;
+    }
+}
+
 void FontAtlas::note_characters(std::span<const char32_t> characters) {
     for (char32_t c : characters) note(c, false);
 }
 
-void FontAtlas::build_ranges() {
-    ranges_.clear();
+std::vector<std::uint16_t> FontAtlas::ranges_of(const std::bitset<kCharacterCount>& characters) {
+    std::vector<std::uint16_t> ranges;
     std::size_t c = 1;
     while (c < kCharacterCount) {
-        if (!noted_.test(c) || !text::requires_visible_glyph(static_cast<char32_t>(c))) {
+        if (!characters.test(c) || !text::requires_visible_glyph(static_cast<char32_t>(c))) {
             ++c;
             continue;
         }
         const std::size_t first = c;
-        while (c + 1 < kCharacterCount && noted_.test(c + 1) &&
+        while (c + 1 < kCharacterCount && characters.test(c + 1) &&
                text::requires_visible_glyph(static_cast<char32_t>(c + 1))) {
             ++c;
         }
-        ranges_.push_back(static_cast<std::uint16_t>(first));
-        ranges_.push_back(static_cast<std::uint16_t>(c));
+        ranges.push_back(static_cast<std::uint16_t>(first));
+        ranges.push_back(static_cast<std::uint16_t>(c));
         ++c;
     }
     // The space is not a visible glyph, but the toolkit measures with it.
-    ranges_.insert(ranges_.begin(), {0x20, 0x20});
-    ranges_.push_back(0);
+    ranges.insert(ranges.begin(), {0x20, 0x20});
+    ranges.push_back(0);
+    return ranges;
+}
+
+void FontAtlas::build_ranges() {
+    ranges_ = ranges_of(noted_);
+    scaled_ranges_ = ranges_of(scaled_);
 }
 
 bool FontAtlas::build_once(ImFontAtlas& atlas) {
@@ -159,14 +199,25 @@ bool FontAtlas::build_once(ImFontAtlas& atlas) {
     atlas.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
     atlas.FontBuilderFlags = 0;
     built_.clear();
+    scaled_built_.clear();
     default_ = nullptr;
 
     std::vector<FontId> ids = base_fonts_;
     for (const FontId& id : extra_fonts_) {
         if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
     }
-    const auto* glyph_ranges = reinterpret_cast<const ImWchar*>(ranges_.data());
-    for (const FontId& id : ids) {
+    // The smaller bakes of scaled text, with their own characters, after every other font.
+    const std::size_t full_fonts = ids.size();
+    for (const FontFamily& family : scaled_families_) {
+        for (std::size_t i = 1; i < kScaledFontSizes.size(); ++i) {
+            const FontId id{kScaledFontSizes[i], family};
+            if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+        }
+    }
+    for (std::size_t k = 0; k < ids.size(); ++k) {
+        const FontId& id = ids[k];
+        const auto* glyph_ranges =
+            reinterpret_cast<const ImWchar*>(k < full_fonts ? ranges_.data() : scaled_ranges_.data());
         const std::vector<std::string>* names = definitions_.family(id.family);
         if (!names) continue;
         ImFont* font = nullptr;
@@ -201,6 +252,13 @@ bool FontAtlas::build_once(ImFontAtlas& atlas) {
         if (id == default_id_) default_ = font;
     }
     if (!default_) default_ = atlas.Fonts.empty() ? nullptr : atlas.Fonts[0];
+    for (const FontFamily& family : scaled_families_) {
+        ScaledFont fonts{font(FontId{kScaledFontSizes.front(), family}), {}};
+        for (std::size_t i = 1; i < kScaledFontSizes.size(); ++i) {
+            fonts.bakes[i] = built_font(FontId{kScaledFontSizes[i], family});
+        }
+        scaled_built_.emplace_back(family, fonts);
+    }
     return true;
 }
 
@@ -217,6 +275,7 @@ FontAtlas::BuildOutcome FontAtlas::build(ImFontAtlas& atlas, std::uint32_t max_t
         OVX_ERROR("The font atlas can't be built; using the toolkit's own font");
         atlas.Clear();
         built_.clear();
+        scaled_built_.clear();
         default_ = atlas.AddFontDefault();
         atlas.Build();
     }
@@ -232,6 +291,7 @@ FontAtlas::BuildOutcome FontAtlas::build(ImFontAtlas& atlas, std::uint32_t max_t
             "texts",
             outcome.width, outcome.height, max_texture_size, from_texts_.count());
         noted_ &= ~from_texts_;
+        scaled_ &= ~from_texts_;
         refused_ |= from_texts_;
         from_texts_.reset();
         build_ranges();

@@ -4,16 +4,19 @@
 // One toolkit font per family and size: the family's fonts are merged in order, so a
 // glyph comes from the first font of the family that has it. The atlas holds the
 // text styles' fonts and every other font asked for with `font` (added at the next
-// build; until then the nearest size of the family stands in).
+// build; until then the nearest size of the family stands in), and the fonts of the
+// families asked for with `scaled_font` (scaled_font.hpp).
 //
 // Only the characters actually needed are rasterised: Basic Latin, Latin-1, the
 // catalogue characters (`note_characters`) and the characters of the texts the GUI
-// has shown (`note_text`). A character seen for the first time marks the atlas for
-// a rebuild, which runs between frames (`build`); no font is ever built with whole
-// script ranges. The toolkit stores 16-bit characters: characters above U+FFFF are
-// the text renderer's business and are not noted. Characters that draw nothing of
-// their own (format controls, isolation marks) get an empty glyph in every font, and
-// white space a blank one of the space's width, so they never show as boxes.
+// has shown (`note_text`); the smaller bakes of scaled text hold only Basic Latin,
+// Latin-1 and the characters of the scaled texts shown (`note_scaled_text`). A
+// character seen for the first time marks the atlas for a rebuild, which runs between
+// frames (`build`); no font is ever built with whole script ranges. The toolkit stores
+// 16-bit characters: characters above U+FFFF are the text renderer's business and are
+// not noted. Characters that draw nothing of their own (format controls, isolation
+// marks) get an empty glyph in every font, and white space a blank one of the space's
+// width, so they never show as boxes.
 //
 // The atlas reads the font bytes in place (shared with everything else that reads
 // them); it neither copies nor frees them. A texture larger than the largest the
@@ -32,6 +35,7 @@
 
 #include "lib_gui/toolkit/fonts/definitions.hpp"
 #include "lib_gui/toolkit/fonts/font_id.hpp"
+#include "lib_gui/toolkit/fonts/scaled_font.hpp"
 
 struct ImFont;
 struct ImFontAtlas;
@@ -57,9 +61,14 @@ public:
     ImFont* default_font() const { return default_; }
     // Whether `id` is built as itself.
     bool has_font(const FontId& id) const;
+    // The fonts of `family` for text drawn at any size; the family's bakes are added at
+    // the next build when first asked for (meanwhile the layout font stands in for them).
+    ScaledFont scaled_font(const FontFamily& family);
 
     // Notes the characters of a text shown by the GUI.
     void note_text(std::string_view text);
+    // Notes the characters of a scaled text: for every font, and for the smaller bakes.
+    void note_scaled_text(std::string_view text);
     // Notes characters that texts of an installed catalogue can contain.
     void note_characters(std::span<const char32_t> characters);
     bool is_noted(char32_t c) const { return c < kCharacterCount && noted_.test(c); }
@@ -83,19 +92,25 @@ private:
     void note(char32_t c, bool from_text);
     void build_ranges();
     bool build_once(ImFontAtlas& atlas);
+    ImFont* built_font(const FontId& id) const;
+    static std::vector<std::uint16_t> ranges_of(const std::bitset<kCharacterCount>& characters);
 
     FontDefinitions definitions_;
     std::vector<FontId> base_fonts_;
     FontId default_id_;
     std::vector<FontId> extra_fonts_;
+    std::vector<FontFamily> scaled_families_;
     std::vector<std::pair<FontId, ImFont*>> built_;
+    std::vector<std::pair<FontFamily, ScaledFont>> scaled_built_;
     ImFont* default_ = nullptr;
     float pixels_per_point_ = 1.0f;
 
     std::bitset<kCharacterCount> noted_;       // everything to rasterise
     std::bitset<kCharacterCount> from_texts_;  // the part that came from shown texts
     std::bitset<kCharacterCount> refused_;     // text characters dropped for the texture's size
+    std::bitset<kCharacterCount> scaled_;      // what the smaller bakes of scaled text rasterise
     std::vector<std::uint16_t> ranges_;        // pairs of first and last, then 0
+    std::vector<std::uint16_t> scaled_ranges_;
     bool dirty_ = true;
 };
 
