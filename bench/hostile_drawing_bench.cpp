@@ -45,12 +45,14 @@
 #include "lib_utils/image/stored_image.hpp"
 #include "lib_utils/image/xml_document.hpp"
 #include "lib_utils/zip_archive.hpp"
+#include "lib_utils/testing/hostile_images.hpp"
 
 namespace {
 
 using lib_model::level::drawing::Drawing;
 using lib_model::level::drawing::DrawingImage;
 using lib_utils::Bytes;
+using lib_utils::test_help::progressive_jpeg;
 namespace ex = lib_gui::plan::exporter;
 
 std::string times(std::string_view piece, std::size_t count) {
@@ -65,35 +67,6 @@ Bytes bytes_of(const std::string& text) { return Bytes(text.begin(), text.end())
 std::string svg_with_entity(std::size_t entity_chars, const std::string& body) {
     return "<?xml version='1.0'?><!DOCTYPE svg [<!ENTITY e '" + std::string(entity_chars, 'x') +
            "'>]><svg xmlns='http://www.w3.org/2000/svg' width='800' height='600'>" + body + "</svg>";
-}
-
-// A progressive grey JPEG `side` pixels square in `scans` one-byte scans: the DC scan,
-// then AC scans; its one Huffman code makes every block mid-grey.
-Bytes progressive_jpeg(std::uint16_t side, std::size_t scans) {
-    Bytes out{0xFF, 0xD8};
-    const auto segment = [&](std::uint8_t marker, const Bytes& payload) {
-        const std::size_t length = payload.size() + 2;
-        out.insert(out.end(), {0xFF, marker, static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)});
-        out.insert(out.end(), payload.begin(), payload.end());
-    };
-    Bytes quantisation{0x00};
-    quantisation.resize(65, 1);
-    segment(0xDB, quantisation);
-    segment(0xC2, {8, static_cast<std::uint8_t>(side >> 8), static_cast<std::uint8_t>(side),
-                   static_cast<std::uint8_t>(side >> 8), static_cast<std::uint8_t>(side), 1, 1, 0x11, 0});
-    Bytes table(17, 0);
-    table[0] = 1;
-    Bytes tables{0x00};
-    tables.insert(tables.end(), table.begin(), table.end());
-    tables.push_back(0x10);
-    tables.insert(tables.end(), table.begin(), table.end());
-    segment(0xC4, tables);
-    for (std::size_t scan = 0; scan < scans; ++scan) {
-        segment(0xDA, scan == 0 ? Bytes{1, 1, 0x00, 0, 0, 0} : Bytes{1, 1, 0x00, 1, 63, 0});
-        out.push_back(0x00);
-    }
-    out.insert(out.end(), {0xFF, 0xD9});
-    return out;
 }
 
 // A 16-bit BMP header of `width` x `height` pixels (negative: rows top-down), no pixels.

@@ -19,6 +19,7 @@
 #include "lib_model/testing/model_fixture.hpp"
 #include "stored_without_automatic.hpp"
 #include "undo_round_trip.hpp"
+#include "import_plan_text.hpp"
 
 namespace dest_dict_csv_import_test {
 
@@ -35,6 +36,9 @@ using lib_model::sign_msg::SignMsgManual;
 using lib_model::sign_msg::SignMsgType;
 using model_fixture::SmallModel;
 namespace dc = lib_model::dest_dict::commands;
+
+using import_plan_text::counters;
+using import_plan_text::diagnostics;
 
 namespace {
 
@@ -228,26 +232,6 @@ struct Fixture {
         return out;
     }
 };
-
-// The counters as "created d/g/m/h updated d/g skipped d/g/m/h removed d/g/m/h cleanup b/m".
-std::string counters(const DestinationCsvImportPlan& p) {
-    return fmt::format("created {}/{}/{}/{} updated {}/{} skipped {}/{}/{}/{} removed {}/{}/{}/{} cleanup {}/{}",
-                       p.destinations_created, p.groups_created, p.memberships_created, p.hierarchy_rows_created,
-                       p.destinations_updated, p.groups_updated, p.destinations_skipped, p.groups_skipped,
-                       p.memberships_skipped, p.hierarchy_rows_skipped, p.destinations_removed, p.groups_removed,
-                       p.memberships_removed, p.hierarchy_rows_removed, p.target_bindings_cleared,
-                       p.manual_messages_removed);
-}
-
-// "Warning@3: text", "Error: text".
-std::vector<std::string> diagnostics(const DestinationCsvImportPlan& p) {
-    std::vector<std::string> out;
-    for (const auto& d : p.diagnostics) {
-        out.push_back(fmt::format("{}{}: {}", debug_text(d.severity), d.row ? fmt::format("@{}", *d.row) : "",
-                                  d.message));
-    }
-    return out;
-}
 
 }  // namespace
 

@@ -707,6 +707,13 @@ private:
         return record;
     }
 
+    // What a view shows of the record `id`: the stored one, or one that is only the id.
+    template <class Map, class Id>
+    static typename Map::mapped_type shown(const Map& stored, const Id& id) {
+        const auto found = stored.find(id);
+        return found != stored.end() ? found->second : with_id<typename Map::mapped_type>(id);
+    }
+
     CompositeItem any_destination_command() {
         const auto& dictionary = p_.model().read()->destination_dictionary;
         switch (below(3)) {
@@ -728,14 +735,12 @@ private:
             }
             case 1: {
                 const DestinationId id = known_or_new(seen_.destinations);
-                const auto found = dictionary.destinations.find(id);
-                Destination copy = found != dictionary.destinations.end() ? found->second : with_id<Destination>(id);
+                Destination copy = shown(dictionary.destinations, id);
                 return CompositeItem{DestinationCmd{DestinationCmd::Remove{id, copy}}};
             }
             default: {
                 const DestinationId id = known_or_new(seen_.destinations);
-                const auto found = dictionary.destinations.find(id);
-                Destination before = found != dictionary.destinations.end() ? found->second : with_id<Destination>(id);
+                Destination before = shown(dictionary.destinations, id);
                 Destination after = before;
                 vary(after);
                 return CompositeItem{DestinationCmd{DestinationCmd::Update{id, before, after}}};
@@ -760,14 +765,12 @@ private:
             }
             case 1: {
                 const DestinationGroupId id = known_or_new(seen_.groups);
-                const auto found = dictionary.groups.find(id);
-                DestinationGroup copy = found != dictionary.groups.end() ? found->second : with_id<DestinationGroup>(id);
+                DestinationGroup copy = shown(dictionary.groups, id);
                 return CompositeItem{DestinationGroupCmd{DestinationGroupCmd::Remove{id, copy}}};
             }
             default: {
                 const DestinationGroupId id = known_or_new(seen_.groups);
-                const auto found = dictionary.groups.find(id);
-                DestinationGroup before = found != dictionary.groups.end() ? found->second : with_id<DestinationGroup>(id);
+                DestinationGroup before = shown(dictionary.groups, id);
                 DestinationGroup after = before;
                 vary(after);
                 return CompositeItem{DestinationGroupCmd{DestinationGroupCmd::Update{id, before, after}}};
@@ -881,17 +884,13 @@ private:
                 if (chance(50)) {
                     std::vector<std::pair<DestinationId, Destination>> chosen;
                     for (const DestinationId& id : any_selection(seen_.destinations)) {
-                        const auto found = dictionary.destinations.find(id);
-                        chosen.emplace_back(id, found != dictionary.destinations.end() ? found->second
-                                                                                        : with_id<Destination>(id));
+                        chosen.emplace_back(id, shown(dictionary.destinations, id));
                     }
                     return edits::set_destinations_active_cmd(chosen, active);
                 }
                 std::vector<std::pair<DestinationGroupId, DestinationGroup>> chosen;
                 for (const DestinationGroupId& id : any_selection(seen_.groups)) {
-                    const auto found = dictionary.groups.find(id);
-                    chosen.emplace_back(id, found != dictionary.groups.end() ? found->second
-                                                                             : with_id<DestinationGroup>(id));
+                    chosen.emplace_back(id, shown(dictionary.groups, id));
                 }
                 return edits::set_groups_active_cmd(chosen, active);
             }
@@ -904,16 +903,12 @@ private:
                 const bool weight_cell = chance(50);
                 if (chance(50)) {
                     const DestinationId id = known_or_new(seen_.destinations);
-                    const auto found = dictionary.destinations.find(id);
-                    const Destination current =
-                        found != dictionary.destinations.end() ? found->second : with_id<Destination>(id);
+                    const Destination current = shown(dictionary.destinations, id);
                     return weight_cell ? edits::update_destination_weight_cmd(id, current, weight)
                                        : edits::update_destination_signing_distance_cmd(id, current, distance);
                 }
                 const DestinationGroupId id = known_or_new(seen_.groups);
-                const auto found = dictionary.groups.find(id);
-                const DestinationGroup current =
-                    found != dictionary.groups.end() ? found->second : with_id<DestinationGroup>(id);
+                const DestinationGroup current = shown(dictionary.groups, id);
                 return weight_cell ? edits::update_group_weight_cmd(id, current, weight)
                                    : edits::update_group_signing_distance_cmd(id, current, distance);
             }

@@ -6,11 +6,13 @@
 #include "image_samples.hpp"
 #include "lib_utils/image/bmp.hpp"
 #include "test_support.hpp"
+#include "lib_utils/testing/hostile_images.hpp"
 
 namespace image_decode_test {
 
 using namespace lib_utils;
 using namespace lib_utils::image;
+using lib_utils::test_help::progressive_jpeg;
 using samples::img;
 
 namespace {
@@ -295,38 +297,6 @@ TEST(ImageDecode, BmpForms) {
     EXPECT_EQ(decode_error(bmp_file(4, 4, 24, {}, {1, 2, 3})), "Format error decoding BMP: not enough image data");
     EXPECT_EQ(decode_error(bmp_file(20000, 20000, 24, {}, {})),
               "The image is too large: 20000x20000 pixels, more than the limit of 268435456 pixels");
-}
-
-// A progressive grey JPEG `side` pixels square in `scans` scans: the DC scan, then AC
-// scans, each followed by `data`. The one Huffman code, a single 0 bit, stands for "no
-// difference" and "end of block", so every block is mid-grey. `app` goes into an APP1
-// segment before the frame (where cameras put their thumbnails).
-Bytes progressive_jpeg(std::uint16_t side, std::size_t scans, const Bytes& data = {0x00}, const Bytes& app = {}) {
-    Bytes out{0xFF, 0xD8};
-    const auto segment = [&](std::uint8_t marker, const Bytes& payload) {
-        const std::size_t length = payload.size() + 2;
-        out.insert(out.end(), {0xFF, marker, static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)});
-        out.insert(out.end(), payload.begin(), payload.end());
-    };
-    if (!app.empty()) segment(0xE1, app);
-    Bytes quantisation{0x00};
-    quantisation.resize(65, 1);
-    segment(0xDB, quantisation);
-    segment(0xC2, {8, static_cast<std::uint8_t>(side >> 8), static_cast<std::uint8_t>(side),
-                   static_cast<std::uint8_t>(side >> 8), static_cast<std::uint8_t>(side), 1, 1, 0x11, 0});
-    Bytes table(17, 0);  // the codes of each length, then their symbols
-    table[0] = 1;        // one code of one bit: symbol 0
-    Bytes tables{0x00};  // the DC table, then the AC table
-    tables.insert(tables.end(), table.begin(), table.end());
-    tables.push_back(0x10);
-    tables.insert(tables.end(), table.begin(), table.end());
-    segment(0xC4, tables);
-    for (std::size_t scan = 0; scan < scans; ++scan) {
-        segment(0xDA, scan == 0 ? Bytes{1, 1, 0x00, 0, 0, 0} : Bytes{1, 1, 0x00, 1, 63, 0});
-        out.insert(out.end(), data.begin(), data.end());
-    }
-    out.insert(out.end(), {0xFF, 0xD9});
-    return out;
 }
 
 // A progressive JPEG takes a pass over its blocks for each scan, and nothing in the
