@@ -8,8 +8,8 @@
 // view does (the view's own functions build the request, the command goes over the bus
 // on the editor's messenger and the project runs it in its next frame), then plays the
 // shell's frames at 60 a second until the sign messages are current. No views are built:
-// what a view draws is not in the figures (the signing-distance block's counts are, for
-// the project properties).
+// what a view draws is not in the figures (the project properties' own reads of the
+// model are, for the apply from them).
 //
 // The edits (one benchmark each; the label names what was edited and how much):
 // - signing_distance_checkbox: the Destination Dictionary's signing-distance checkbox of
@@ -83,6 +83,7 @@
 #include "lib_gui/editors/dest_dict_editor/props_editor_draft.hpp"
 #include "lib_gui/editors/dest_dict_editor/table_render.hpp"
 #include "lib_gui/editors/levels_editor/level_delete.hpp"
+#include "lib_gui/editors/project_editor/project_editor.hpp"
 #include "lib_gui/editors/signing_distance_editor.hpp"
 #include "lib_gui/toolkit/widgets/numeric_option_input.hpp"
 #include "lib_model/commands/dictionary_edits/create_update.hpp"
@@ -636,14 +637,17 @@ lib_utils::Result<EditOutcome> apply_signing_distance_edit(Session& session) {
         editor = lib_gui::editors::SigningDistanceEditor::from_model(*model);
         default_m = model->default_signing_distance_m;
     }
-    // The project properties stay open: their signing-distance block follows the model
-    // when its revision moves and shows its three counts in every frame.
+    // The project properties stay open: in every frame they list the decision points whose
+    // own flags differ from the project's defaults, and their signing-distance block
+    // follows the model when its revision moves and shows its three counts.
     std::optional<std::uint64_t> followed;
     session.view = [&](const Model& model, std::uint64_t revision) {
         if (followed != revision) {
             followed = revision;
             editor.follow(model);
         }
+        benchmark::DoNotOptimize(lib_gui::editors::project_editor::decision_point_best_route_resets(model));
+        benchmark::DoNotOptimize(lib_gui::editors::project_editor::decision_point_aggregation_guard_resets(model));
         for (const auto selection :
              {SigningDistanceSelection::All, SigningDistanceSelection::Enabled, SigningDistanceSelection::Matching}) {
             benchmark::DoNotOptimize(editor.apply_count_cached(model, revision, selection));
