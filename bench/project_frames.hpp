@@ -5,9 +5,9 @@
 //
 //     bench_frames::Session session(std::move(project));  // the calling thread is the main one
 //     bench_frames::Figures figures;
+//     const auto clicked = bench_frames::Clock::now();
 //     session.request_step(figures, [&] { command = build_it_as_the_view_does(); });
-//     session.send(std::move(command));
-//     auto done = session.until_current(figures, clicked_at, undo_size_after);
+//     auto played = session.send_and_play(figures, clicked, {std::move(command)});  // figures, or why not
 //
 // A frame runs at most every 1/60 s (a window under a moving pointer) and does what the
 // shell's frame does with the project: `check_and_handle_messages`, the Messages menu's
