@@ -9,6 +9,7 @@
 
 #include "json_text_helpers.hpp"
 #include "lib_model/bus/msg.hpp"
+#include "lib_model/debouncer/debouncer.hpp"
 #include "lib_model/commands/command_object.hpp"
 #include "lib_model/commands/level.hpp"
 #include "lib_model/commands/model.hpp"
@@ -102,10 +103,13 @@ TEST(LevelCmd, DeleteAndRestoreAnnounceTheLevelAndItsSigns) {
     EXPECT_EQ(announced(listener, handle), (std::vector<std::string_view>{"LevelDeleted", "SignMsgTextSourceUpdated"}));
     EXPECT_TRUE(handle.read()->sign_messages.empty());
 
-    // With automatic updating on, the restore's batch regenerates every sign when it closes.
+    // With automatic updating on, the restore's batch hands every sign to the regeneration
+    // job when it closes; the job announces what the batch owed after the regeneration.
     auto undone = done->inverse->execute(handle, UserSettings{});
     ASSERT_TRUE(undone) << undone.error().message;
     EXPECT_EQ(undone->description.label(), "Delete level L0");
+    const auto watch = handle.read()->debouncer->worker_watch();
+    ASSERT_TRUE(watch.wait_until_no_worker_runs(std::chrono::seconds(60)));
     EXPECT_EQ(announced(listener, handle),
               (std::vector<std::string_view>{"LevelCreated", "SignCreated", "ModelEnteredState", "ModelExitedState",
                                              "SignMsgTextSourceUpdated"}));

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <set>
 #include <memory>
 #include <mutex>
@@ -30,6 +31,8 @@
 #include "lib_model/model/serialization.hpp"
 #include "lib_model/testing/bus_listener.hpp"
 #include "lib_utils/channel.hpp"
+#include "lib_utils/run_timeline.hpp"
+#include "lib_utils/testing/wait.hpp"
 #include "lib_utils/testing/capture_logger.hpp"
 #include "lib_model/testing/model_fixture.hpp"
 #include "lib_model/testing/notice_log.hpp"
@@ -168,6 +171,9 @@ Outcome run_in(Column column, const Operation& operation) {
     if (column == Column::BatchOpen) cmd::open_signmsg_batch(model);
     const auto done = operation(model, user, j);
     EXPECT_TRUE(done) << done.error().message;
+    // A regeneration started at once has ended (a debounced one waits for a day).
+    const auto watch = model.read()->debouncer->worker_watch();
+    EXPECT_TRUE(watch.wait_until_no_worker_runs(kHang));
     Outcome o;
     {
         const auto project = model.read();
@@ -680,6 +686,81 @@ TEST(RegenerationJob, ARequestWhileTheJobRunsRunsRightAfterItOnTheSameThread) {
     EXPECT_EQ(second->second, first->second);
     ASSERT_TRUE(watch.wait_until_no_workers(kHang));
     EXPECT_FALSE(model.read()->debouncer->signmsg_regen.read()->running);
+}
+
+// A whole regeneration keeps the write lock only to swap its messages in: it stages
+// while another thread reads the model (a frame drawing), waits for that reader only
+// to install, and then leaves the messages a regeneration under the write lock leaves.
+TEST(RegenerationJob, AWholeRegenerationStagesWhileAViewReadsAndWaitsOnlyToSwapItsMessagesIn) {
+    Junction j;
+    const ModelHandle model(std::move(j.p.model));
+    model.write()->sign_msgs_state_dirty = true;
+    lib_utils::timeline::Recorder recorder;
+    lib_utils::timeline::install_recorder(&recorder);
+    const auto prepared = [&] {
+        const auto spans = recorder.spans();
+        return std::ranges::any_of(spans, [](const auto& span) { return span.name == "installation prepared"; });
+    };
+
+    std::promise<void> reading;
+    std::promise<void> done_reading;
+    std::jthread view([&] {
+        const auto guard = model.read();
+        reading.set_value();
+        done_reading.get_future().wait();
+    });
+    reading.get_future().wait();
+    cmd::start_signmsg_regeneration_now(model, SignMsgRegenRequest::from_sign_with_announcement(std::nullopt, true));
+    const bool staged_beside_the_view = lib_utils::test_help::wait_until(prepared, kHang);
+    // Only the swap waits for the view.
+    const bool waits_to_swap = lib_utils::test_help::wait_until([&] { return model.writer_waiting(); }, kHang);
+    const bool untouched_meanwhile = model.read()->sign_messages.empty();
+    done_reading.set_value();
+    view.join();
+    EXPECT_TRUE(staged_beside_the_view);
+    EXPECT_TRUE(waits_to_swap);
+    EXPECT_TRUE(untouched_meanwhile);
+
+    EXPECT_TRUE(lib_utils::test_help::wait_until([&] { return !model.read()->sign_msgs_state_dirty; }, kHang));
+    const auto watch = model.read()->debouncer->worker_watch();
+    ASSERT_TRUE(watch.wait_until_no_workers(kHang));
+    lib_utils::timeline::install_recorder(nullptr);
+    const auto installed = model.read()->sign_messages.size();
+    EXPECT_GT(installed, 0u);
+    ASSERT_TRUE(lib_model::model::signmsg_generate_all(*model.write(), true, true));
+    EXPECT_EQ(model.read()->sign_messages.size(), installed);
+}
+
+// An edit that waits for the write lock while a whole regeneration stages goes first:
+// the staging stops, the edit runs, and the job stages again from the edited model, so
+// that what it installs is what a regeneration after the edit makes.
+TEST(RegenerationJob, AnEditWaitingDuringTheStagingGoesFirstAndIsTakenIn) {
+    Junction j;
+    const ModelHandle model(std::move(j.p.model));
+    model.write()->sign_msgs_state_dirty = true;
+    std::promise<void> reading;
+    std::promise<void> done_reading;
+    std::jthread view([&] {
+        const auto guard = model.read();
+        reading.set_value();
+        done_reading.get_future().wait();
+    });
+    reading.get_future().wait();
+    // The edit waits behind the view, then removes one of the point's two signs.
+    std::jthread edit([&] { ASSERT_TRUE(model.write()->sign_remove(j.beside)); });
+    ASSERT_TRUE(lib_utils::test_help::wait_until([&] { return model.writer_waiting(); }, kHang));
+    cmd::start_signmsg_regeneration_now(model, SignMsgRegenRequest::from_sign_with_announcement(std::nullopt, true));
+    done_reading.set_value();
+    view.join();
+    edit.join();
+
+    EXPECT_TRUE(lib_utils::test_help::wait_until([&] { return !model.read()->sign_msgs_state_dirty; }, kHang));
+    const auto watch = model.read()->debouncer->worker_watch();
+    ASSERT_TRUE(watch.wait_until_no_workers(kHang));
+    const auto project = model.read();
+    EXPECT_FALSE(project->signs.contains(j.beside));
+    EXPECT_FALSE(project->sign_messages.empty());
+    for (const auto& [key, message] : project->sign_messages) EXPECT_EQ(message.sfk().sign, j.sign);
 }
 
 TEST(RegenerationJob, DroppingTheModelEndsTheScheduledJobUnrun) {

@@ -8,6 +8,7 @@
 // handle back while some other handle still holds the value.
 // `revision()` counts the write guards released so far: a cache built from the value
 // remembers the revision it saw and is current while the revision has not moved.
+// `writer_waiting()` tells a long reader that a writer waits for its guard to go.
 
 #include <atomic>
 #include <cstdint>
@@ -26,6 +27,7 @@ class Shared {
         explicit Inner(Args&&... args) : value(std::forward<Args>(args)...) {}
         mutable std::shared_mutex mutex;
         std::atomic<std::uint64_t> revision{0};
+        mutable std::atomic<std::uint32_t> writers_waiting{0};
         T value;
     };
 
@@ -84,7 +86,15 @@ public:
         if (!lock.owns_lock()) return std::nullopt;
         return ReadGuard(*inner_, std::move(lock));
     }
-    WriteGuard write() const { return WriteGuard(*inner_); }
+    WriteGuard write() const {
+        inner_->writers_waiting.fetch_add(1, std::memory_order_relaxed);
+        WriteGuard guard(*inner_);
+        inner_->writers_waiting.fetch_sub(1, std::memory_order_relaxed);
+        return guard;
+    }
+    // True while some thread waits in `write()` for the lock: a long reader may let go of
+    // its guard early and come back later.
+    bool writer_waiting() const { return inner_->writers_waiting.load(std::memory_order_relaxed) != 0; }
 
     // How many write guards of this value have been released.
     std::uint64_t revision() const { return inner_->revision.load(std::memory_order_acquire); }

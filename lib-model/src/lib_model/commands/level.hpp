@@ -253,7 +253,8 @@ std::string debug_text(const LevelCopyUndoCmd& command);
 [[nodiscard]] lib_utils::Status apply_level_restore(const ModelHandle& model, const LevelKey& level,
                                                     const LevelRemoveData& data);
 // The sign messages after a change of the levels or the path network: all signs asked
-// to refresh, then SignMsgTextSourceUpdated announced (or owed by the open batch).
+// to refresh (the regeneration job started at once, without the debouncer's delay), then
+// SignMsgTextSourceUpdated announced (or owed by the open batch).
 void refresh_level_pathnet_sign_messages(const ModelHandle& model, const UserSettings& user_settings);
 // DestinationDictionaryChanged announced, or owed by the open sign-message batch.
 using lib_model::commands::notify_destination_dictionary_changed;

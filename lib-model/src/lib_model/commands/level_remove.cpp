@@ -134,7 +134,7 @@ lib_utils::Status apply_level_restore(const ModelHandle& model, const LevelKey& 
 }
 
 void refresh_level_pathnet_sign_messages(const ModelHandle& model, const UserSettings& user_settings) {
-    request_all_signs_refresh(model, user_settings);
+    request_all_signs_refresh_at_once(model, user_settings);
     const auto project = model.read();
     {
         const auto batch = project->signmsg_batch.write();

@@ -29,9 +29,10 @@ namespace lib_model::commands {
 void open_signmsg_batch(const ModelHandle& model);
 
 // Closes one batch level (nothing at depth 0). When the depth reaches 0 the three flags
-// and the owed sign refreshes are taken and cleared, then: a refresh owed brings the
-// messages up to date as after a change of the path network (its error is returned at
-// once, and the announcements owed are then not made); without one, owed sign refreshes
+// and the owed sign refreshes are taken and cleared, then: a refresh owed asks for the
+// refresh after a change of the path network (with automatic updating on, the whole
+// regeneration runs on the regeneration job, started at once, which then makes the owed
+// announcements below; with it off the messages are marked outdated); without one, owed sign refreshes
 // are handed to the regeneration job (lib_model/commands/signmsg_refresh.hpp); the owed `DestinationDictionaryChanged` and
 // `SignMsgTextSourceUpdated` are announced on the model's messenger, in this order.
 [[nodiscard]] lib_utils::Status finish_signmsg_batch(const ModelHandle& model, const UserSettings& user_settings);

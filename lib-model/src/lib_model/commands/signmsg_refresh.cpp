@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <thread>
 #include <utility>
 
 #include <fmt/chrono.h>
@@ -10,6 +12,7 @@
 #include "lib_model/debouncer/debouncer.hpp"
 #include "lib_model/generation/sign_message_generation.hpp"
 #include "lib_model/model/model.hpp"
+#include "lib_model/model/path_network.hpp"
 #include "lib_model/generation/staging.hpp"
 #include "lib_utils/log.hpp"
 
@@ -70,12 +73,28 @@ void owe_sign_refresh_with_signs_at_point(const ModelHandle& model, const SignKe
     owe_refreshes(model, [&](debouncer::SignMsgRegenState& state) { state.owed_with_signs_at_point.push_back(sign); });
 }
 
+// What a closed batch left for the job to announce after its regeneration.
+struct OwedAnnouncements {
+    bool dictionary_changed = false;
+    bool text_source_updated = false;
+};
+
+OwedAnnouncements take_owed_announcements(debouncer::SignMsgRegenState& state) {
+    return {std::exchange(state.dictionary_changed_after, false), std::exchange(state.text_source_updated_after, false)};
+}
+
+void announce_owed(const ModelHandle& model, const OwedAnnouncements& owed) {
+    if (owed.dictionary_changed) announce_msg(model, Msg{Msg::DestinationDictionaryChanged{}});
+    if (owed.text_source_updated) announce_msg(model, Msg{Msg::SignMsgTextSourceUpdated{}});
+}
+
 // The regeneration action: takes the pending request and runs it, then every request
 // that arrived while it ran, until none is left.
 void run_regeneration_action(const ModelHandle::Weak& weak) {
     const std::optional<ModelHandle> model = weak.upgrade();
     if (!model) return;
     std::optional<SignMsgRegenRequest> request;
+    OwedAnnouncements after;
     {
         const auto project = model->read();
         const auto state = project->debouncer->signmsg_regen.write();
@@ -84,12 +103,15 @@ void run_regeneration_action(const ModelHandle::Weak& weak) {
         request = std::exchange(state->pending, std::nullopt);
         if (!request) return;
         state->running = true;
+        after = take_owed_announcements(*state);
     }
     while (request) {
         run_signmsg_regeneration_request(*model, *request);
+        announce_owed(*model, after);
         const auto project = model->read();
         const auto state = project->debouncer->signmsg_regen.write();
         request = std::exchange(state->pending, std::nullopt);
+        after = take_owed_announcements(*state);
         if (!request) state->running = false;
     }
 }
@@ -134,6 +156,106 @@ lib_utils::Status regenerate_all_now(const ModelHandle& model, RemovedSignMsgs* 
     announce_msg(model, exited(std::nullopt));
     if (!result) return std::unexpected(std::move(result.error()));
     return {};
+}
+
+// How often the job tries to regenerate beside the readers before it holds the write
+// lock throughout: a try is dropped when the model changed meanwhile (an edit, or a
+// drag that writes every frame), or when it had to put the outdated mark or the segment
+// lengths in place first.
+constexpr int kTriesBesideReaders = 4;
+
+// The whole project for the regeneration job, keeping marked states and manual messages.
+// The segment lengths are brought up to date under a short write lock, the staging and
+// the new map are made under the read lock (the frames keep reading the model meanwhile),
+// and the new map is swapped in under a short write lock when nothing wrote the model
+// since the staging began; otherwise the run starts again. The replaced map is let go
+// after the lock is released.
+lib_utils::Result<SignMsgGenerationResult> regenerate_all_beside_readers(const ModelHandle& model) {
+    // An edit waiting for the write lock stops the staging: the job lets go of the read
+    // lock, the edit runs, and the job stages again (such tries are not counted).
+    const std::function<bool()> give_way = [&model] { return model.writer_waiting(); };
+    for (int attempt = 0; attempt < kTriesBesideReaders;) {
+        std::uint64_t revision = 0;
+        std::optional<lib_utils::Result<lib_model::model::PreparedSignMsgGeneration>> prepared;
+        bool gave_way = false;
+        {
+            const auto project = model.read();
+            // The outdated mark and the segment lengths are usually in place already;
+            // otherwise they are put in place under the write lock first.
+            if (project->sign_msgs_state_dirty &&
+                lib_model::model::path_network::all_pathsegment_lengths_current(project->paths)) {
+                revision = model.revision();
+                prepared = lib_model::model::prepare_signmsg_generate_all(
+                    *project, true, true, lib_model::model::signmsg_generation_threads(), give_way);
+                // Asked under the same read lock: a writer that waits now waited during
+                // the staging too, or came after it was complete; either way it goes first.
+                gave_way = give_way();
+            }
+        }
+        if (!prepared) {
+            ++attempt;
+            if (auto begun = lib_model::model::begin_signmsg_generate_all(*model.write()); !begun) {
+                return std::unexpected(std::move(begun.error()));
+            }
+            continue;
+        }
+        if (!*prepared) return std::unexpected(std::move(prepared->error()));
+        if (gave_way) {
+            // The edits that wait go first.
+            while (model.writer_waiting()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        ++attempt;
+        std::optional<lib_utils::Result<SignMsgGenerationResult>> result;
+        {
+            const auto project = model.write();
+            if (model.revision() == revision) {
+                result = lib_model::model::commit_prepared_signmsg_installation(*project, **prepared);
+                if (*result) project->sign_msgs_state_dirty = false;
+            }
+        }
+        (*prepared)->messages.clear();
+        if (result) return std::move(*result);
+        OVX_DEBUG("signmsg regeneration: the model changed while the messages were staged; staging again");
+    }
+    return signmsg_generate_all_result(*model.write(), true, true);
+}
+
+// The requested signs that still exist, staged under the read lock and installed under a
+// short write lock when nothing wrote the model since the staging began (else staged
+// again, and after a few tries staged and installed under the write lock).
+lib_utils::Result<SignMsgGenerationResult> regenerate_signs_beside_readers(
+    const ModelHandle& model, const std::vector<std::pair<SignKey, bool>>& requested) {
+    const auto existing = [&](const lib_model::model::Model& project) {
+        std::vector<std::pair<SignKey, bool>> requests;
+        for (const auto& request : requested) {
+            if (project.signs.contains(request.first)) requests.push_back(request);
+        }
+        return requests;
+    };
+    for (int attempt = 0; attempt < kTriesBesideReaders; ++attempt) {
+        std::uint64_t revision = 0;
+        lib_utils::Result<lib_model::model::sign_messages::StagedSignMsgGeneration> staged;
+        {
+            const auto project = model.read();
+            revision = model.revision();
+            staged = lib_model::model::stage_signmsg_generate_for_signs_with_marked_state(*project, existing(*project));
+        }
+        if (!staged) return std::unexpected(std::move(staged.error()));
+        const auto project = model.write();
+        if (model.revision() == revision) return install_staged_signmsg_generation(*project, std::move(*staged));
+    }
+    const auto project = model.write();
+    return signmsg_generate_for_signs_with_marked_state(*project, existing(*project));
+}
+
+// Every sign on the regeneration job, started at once; the messages are outdated until
+// the job installs the new ones, so that a save meanwhile keeps the mark.
+void start_whole_regeneration_now(const ModelHandle& model, bool dictionary_changed = false,
+                                  bool text_source_updated = false) {
+    model.write()->sign_msgs_state_dirty = true;
+    start_signmsg_regeneration_now(model, SignMsgRegenRequest::from_sign_with_announcement(std::nullopt, true),
+                                   dictionary_changed, text_source_updated);
 }
 
 }  // namespace
@@ -200,6 +322,14 @@ void hand_owed_sign_refreshes(const ModelHandle& model, const UserSettings& user
 
 void request_all_signs_refresh(const ModelHandle& model, const UserSettings& user_settings) {
     sign_msgs_update_or_mark_dirty(model, user_settings, std::nullopt);
+}
+
+void request_all_signs_refresh_at_once(const ModelHandle& model, const UserSettings& user_settings) {
+    if (batch_open(model) || !user_settings.auto_update_sign_msgs) {
+        mark_outdated(model);
+        return;
+    }
+    start_whole_regeneration_now(model);
 }
 
 void sign_msgs_update_or_mark_dirty(const ModelHandle& model, const UserSettings& user_settings,
@@ -301,12 +431,20 @@ lib_utils::Status refresh_signmsgs_for_signs(const ModelHandle& model, const Use
     return {};
 }
 
+bool hand_whole_refresh_to_job(const ModelHandle& model, const UserSettings& user_settings, bool dictionary_changed,
+                               bool text_source_updated) {
+    if (!user_settings.auto_update_sign_msgs) return false;
+    start_whole_regeneration_now(model, dictionary_changed, text_source_updated);
+    return true;
+}
+
 lib_utils::Status refresh_signmsgs_for_pathnet_change(const ModelHandle& model, const UserSettings& user_settings) {
     if (!user_settings.auto_update_sign_msgs) {
         mark_outdated(model);
         return {};
     }
-    return regenerate_all_now(model, nullptr);
+    start_whole_regeneration_now(model);
+    return {};
 }
 
 // --- The regeneration job ---------------------------------------------------------------
@@ -314,6 +452,20 @@ lib_utils::Status refresh_signmsgs_for_pathnet_change(const ModelHandle& model, 
 void enqueue_signmsg_regeneration_request(const ModelHandle& model, SignMsgRegenRequest request) {
     const bool schedule = model.read()->debouncer->enqueue_signmsg_regeneration(std::move(request));
     if (schedule) schedule_regeneration_action(model);
+}
+
+void start_signmsg_regeneration_now(const ModelHandle& model, SignMsgRegenRequest request, bool dictionary_changed,
+                                    bool text_source_updated) {
+    const auto project = model.read();
+    // A scheduled action that comes later finds the request taken and does nothing; a
+    // job that is running takes it when it ends.
+    {
+        const auto state = project->debouncer->signmsg_regen.write();
+        (void)state->merge(std::move(request));
+        state->dictionary_changed_after |= dictionary_changed;
+        state->text_source_updated_after |= text_source_updated;
+    }
+    project->debouncer->run_action_now([weak = model.downgrade()] { run_regeneration_action(weak); });
 }
 
 void run_signmsg_regeneration_request(const ModelHandle& model, const SignMsgRegenRequest& request) {
@@ -326,23 +478,18 @@ void run_signmsg_regeneration_request(const ModelHandle& model, const SignMsgReg
     const auto announced = [&](const SignKey& sign) { return announcement.announces(sign); };
 
     if (request.is<SignMsgRegenRequest::All>()) {
-        const auto project = model.write();
-        auto result = signmsg_generate_all_result(*project, true, true);
+        auto result = regenerate_all_beside_readers(model);
         if (!result) {
             OVX_ERROR("signmsg regeneration failed: request={}, error={}", text, result.error().message);
         } else {
             result->announce_message_order_migration(announced);
         }
     } else {
-        lib_utils::Result<SignMsgGenerationResult> result;
-        {
-            const auto project = model.write();
-            std::vector<std::pair<SignKey, bool>> requests;
-            for (const auto& [sign, keep] : request.get_if<SignMsgRegenRequest::Signs>()->signs) {
-                if (project->signs.contains(sign)) requests.emplace_back(sign, keep);
-            }
-            result = signmsg_generate_for_signs_with_marked_state(*project, std::move(requests));
+        std::vector<std::pair<SignKey, bool>> requests;
+        for (const auto& [sign, keep] : request.get_if<SignMsgRegenRequest::Signs>()->signs) {
+            requests.emplace_back(sign, keep);
         }
+        auto result = regenerate_signs_beside_readers(model, std::move(requests));
         if (!result) {
             OVX_ERROR("signmsg regeneration failed: request={}, error={}", text, result.error().message);
         } else {

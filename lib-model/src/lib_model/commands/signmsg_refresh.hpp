@@ -13,7 +13,9 @@
 // regenerated at once where the edit needs them at once.
 //
 // `refresh_signmsgs_for_pathnet_change` is the refresh after a change of the path
-// network as a whole (and what a sign-message batch pays when it closes);
+// network as a whole (and what a sign-message batch pays when it closes): with automatic
+// updating on it hands a request for every sign to the regeneration job, started at once
+// rather than after the debouncer's delay, so the edit's frame does not wait for it;
 // `request_all_signs_refresh` is what a single edit of the path network asks for (the
 // policy for all signs, announced).
 //
@@ -22,7 +24,11 @@
 // and overrides `A_8`), which runs on the debouncer's worker thread after its delay and
 // runs the pending request, then any request that arrived meanwhile, without a new
 // delay. The action holds the model weakly: once the project has dropped its model it
-// does nothing. Every regeneration is bracketed on the bus by
+// does nothing. The job holds the model's write lock only briefly: it stages the new
+// messages (and, for every sign, builds the new sign-message map) under the read lock, so
+// the views keep reading the model meanwhile, and installs them under the write lock when
+// nothing wrote the model since the staging began (else it stages again; after a few
+// such tries it holds the write lock throughout). Every regeneration is bracketed on the bus by
 // `ModelEnteredState(RegeneratingSignMsgs(sign))` and `ModelExitedState(...)`, the
 // latter also after a failed generation.
 
@@ -42,6 +48,11 @@ namespace lib_model::commands {
                                                                      const UserSettings& user_settings);
 
 void request_all_signs_refresh(const ModelHandle& model, const UserSettings& user_settings);
+// The same policy for a one-off edit that reaches the whole project (a level's removal):
+// inside a batch or with automatic updating off the messages are marked outdated (the
+// batch owes the refresh); otherwise the regeneration job starts at once, without the
+// debouncer's delay.
+void request_all_signs_refresh_at_once(const ModelHandle& model, const UserSettings& user_settings);
 
 // The core policy: inside an open batch mark the messages outdated and the batch as
 // owing a refresh (with automatic updating on, a request for some signs as owing those
@@ -80,6 +91,19 @@ void notify_signmsg_text_source_updated_or_mark(const ModelHandle& model);
                                                            const std::vector<SignKey>& signs, bool keep_marked_state,
                                                            bool debounced, bool announce);
 
+// Merges the request into the pending one and starts the regeneration action at once on
+// a worker of the debouncer, without its delay (a running job takes the request when it
+// ends).
+// The job announces `DestinationDictionaryChanged` and `SignMsgTextSourceUpdated`, as
+// asked, after the regeneration that takes the request.
+void start_signmsg_regeneration_now(const ModelHandle& model, debouncer::SignMsgRegenRequest request,
+                                    bool dictionary_changed = false, bool text_source_updated = false);
+// What a closing batch that owes a whole refresh does with automatic updating on: the
+// messages marked outdated and every sign handed to the job started at once, which makes
+// the batch's owed announcements after the regeneration, so that they still follow the
+// new messages. False (nothing done) with automatic updating off.
+[[nodiscard]] bool hand_whole_refresh_to_job(const ModelHandle& model, const UserSettings& user_settings,
+                                             bool dictionary_changed, bool text_source_updated);
 // Merges the request into the pending one and schedules the regeneration action when
 // none is scheduled or running.
 void enqueue_signmsg_regeneration_request(const ModelHandle& model, debouncer::SignMsgRegenRequest request);

@@ -92,6 +92,11 @@ bool WorkerWatch::wait_until_no_workers(std::chrono::milliseconds limit) const {
     return workers_->wake.wait_for(lock, limit, [&] { return workers_->live == 0; });
 }
 
+bool WorkerWatch::wait_until_no_worker_runs(std::chrono::milliseconds limit) const {
+    std::unique_lock lock(workers_->mutex);
+    return workers_->wake.wait_for(lock, limit, [&] { return workers_->live == workers_->waiting; });
+}
+
 struct Debouncer::Closer {
     std::shared_ptr<ActionQueue> actions;
     lib_utils::Shared<std::optional<AbortHandle>> abort_handle;
@@ -167,6 +172,23 @@ void Debouncer::schedule_stacked_action(OrderedActionTag action_id, OrderedActio
             const LiveWorker live{workers_ref};
             run_worker(queue_ref, workers_ref, aborted, wait);
         });
+    if (!spawned) lib_utils::fatal_error("failed to spawn thread");
+}
+
+void Debouncer::run_action_now(std::move_only_function<void()> action) const {
+    {
+        const std::lock_guard queue(actions->mutex);
+        if (actions->closed) return;
+    }
+    {
+        const std::lock_guard lock(workers->mutex);
+        workers->live += 1;
+    }
+    auto shared_action = std::make_shared<std::move_only_function<void()>>(std::move(action));
+    const auto spawned = lib_utils::spawn_detached([workers_ref = workers, shared_action] {
+        const LiveWorker live{workers_ref};
+        (*shared_action)();
+    });
     if (!spawned) lib_utils::fatal_error("failed to spawn thread");
 }
 

@@ -87,6 +87,9 @@ public:
     explicit WorkerWatch(std::shared_ptr<Workers> workers) : workers_(std::move(workers)) {}
     // Waits until no worker thread is left, at most `limit`; true when none is left.
     [[nodiscard]] bool wait_until_no_workers(std::chrono::milliseconds limit) const;
+    // Waits until every worker left waits for its timer (none runs an action), at most
+    // `limit`; true when so.
+    [[nodiscard]] bool wait_until_no_worker_runs(std::chrono::milliseconds limit) const;
 
 private:
     std::shared_ptr<Workers> workers_;
@@ -101,6 +104,11 @@ public:
     // starts a new one. The caller holds the model write lock.
     void schedule_stacked_action(OrderedActionTag action_id, OrderedActionTag overrides,
                                  std::move_only_function<void()> action) const;
+
+    // Runs `action` at once on a worker thread of its own, counted among the workers like
+    // a scheduled one but without the timer, the queue or an abort (nothing when the
+    // debouncer is closing). The caller may hold the model lock.
+    void run_action_now(std::move_only_function<void()> action) const;
 
     // Merges a regeneration request into the pending one; true when the caller must
     // schedule the regeneration action. The caller holds the model read lock.

@@ -91,6 +91,11 @@ struct SignMsgRegenState {
     std::vector<SignKey> owed_with_signs_at_point;
     // The outdated flag as it was before the batch first owed a sign refresh.
     bool outdated_before_owed = false;
+    // Announcements a closed batch owed together with a whole refresh it handed to the
+    // job: the job makes them after the regeneration that takes `pending`, in this
+    // order, as the batch made them after a refresh of its own.
+    bool dictionary_changed_after = false;
+    bool text_source_updated_after = false;
 
     // Merges `request` into `pending`; true when the caller must schedule the
     // regeneration action (then `scheduled` is set), false while one is scheduled or

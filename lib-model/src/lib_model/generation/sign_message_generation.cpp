@@ -24,6 +24,7 @@
 #include "lib_model/generation/resolve_routes.hpp"
 #include "lib_model/graph/large_blocks.hpp"
 #include "lib_model/routing/route_choices.hpp"
+#include "lib_utils/fatal.hpp"
 #include "lib_utils/log.hpp"
 #include "lib_utils/parallel.hpp"
 #include "lib_utils/run_timeline.hpp"
@@ -99,26 +100,46 @@ lib_utils::Result<SignMsgGenerationResult> signmsg_generate_all_result(Model& mo
                                                                        bool keep_manual, std::size_t threads) {
     const auto start = std::chrono::steady_clock::now();
     const lib_utils::timeline::Step step("whole regeneration");
-    model.sign_msgs_state_dirty = true;
+    if (auto begun = begin_signmsg_generate_all(model); !begun) return std::unexpected(begun.error());
+    auto prepared = prepare_signmsg_generate_all(model, keep_marked_state, keep_manual, threads);
+    if (!prepared) return std::unexpected(std::move(prepared.error()));
+    auto result = commit_prepared_signmsg_installation(model, *prepared, threads);
+    if (!result) return result;
+    model.sign_msgs_state_dirty = false;
     {
-        const lib_utils::timeline::Step lengths_step("segment lengths");
-        if (auto lengths = model.update_all_pathsegment_length(); !lengths) return std::unexpected(lengths.error());
+        // The old map goes on this thread (spread over the threads, its messages' blocks,
+        // made on other threads, and their shared path lists' counts were fought over and
+        // took longer than on one alone).
+        const lib_utils::timeline::Step release_step("old map let go");
+        prepared->messages.clear();
     }
+    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
+    OVX_TRACE("All SignMsgs re-generated in {:.3f}ms", elapsed.count());
+    return result;
+}
+
+lib_utils::Status begin_signmsg_generate_all(Model& model) {
+    model.sign_msgs_state_dirty = true;
+    const lib_utils::timeline::Step lengths_step("segment lengths");
+    return model.update_all_pathsegment_length();
+}
+
+lib_utils::Result<PreparedSignMsgGeneration> prepare_signmsg_generate_all(const Model& model, bool keep_marked_state,
+                                                                          bool keep_manual, std::size_t threads,
+                                                                          const std::function<bool()>& give_way) {
     StagedSignMsgGeneration staged;
     staged.keep_manual = keep_manual;
     staged.whole_project = true;
     {
         const lib_utils::timeline::Step staging_step("staging");
-        auto faces = sign_messages::stage_signmsg_generate_all_on_threads(model, keep_marked_state, !keep_manual, threads);
+        auto faces = sign_messages::stage_signmsg_generate_all_on_threads(model, keep_marked_state, !keep_manual, threads,
+                                                                         give_way);
         if (!faces) return std::unexpected(faces.error());
+        // Cut short: nothing more is made of it.
+        if (give_way && give_way()) return PreparedSignMsgGeneration{};
         staged.staged_faces = std::move(*faces);
     }
-    auto result = install_staged_signmsg_generation(model, std::move(staged), threads);
-    if (!result) return result;
-    model.sign_msgs_state_dirty = false;
-    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
-    OVX_TRACE("All SignMsgs re-generated in {:.3f}ms", elapsed.count());
-    return result;
+    return prepare_staged_signmsg_installation(model, std::move(staged), threads);
 }
 
 lib_utils::Result<StagedSignMsgGeneration> stage_signmsg_generate_for_sign_with_marked_state(
@@ -129,18 +150,19 @@ lib_utils::Result<StagedSignMsgGeneration> stage_signmsg_generate_for_sign_with_
     return sign_messages::stage_signmsg_generate_for_sign_with_marked_state(context, key, keep_marked_state);
 }
 
+lib_utils::Result<StagedSignMsgGeneration> stage_signmsg_generate_for_signs_with_marked_state(
+    const Model& model, std::vector<std::pair<SignKey, bool>> requests) {
+    GenerationContext context(model, &*model.kept_level_graphs);
+    context.keep_route_candidates_in(&*model.kept_route_candidates);
+    context.set_plan_detail(messaging::destination::PlanDetail::MessagesOnly);
+    return sign_messages::stage_signmsg_generate_for_signs_with_marked_state(context, std::move(requests));
+}
+
 lib_utils::Result<SignMsgGenerationResult> signmsg_generate_for_signs_with_marked_state(
     Model& model, std::vector<std::pair<SignKey, bool>> requests) {
-    StagedSignMsgGeneration staged;
-    {
-        GenerationContext context(model, &*model.kept_level_graphs);
-        context.keep_route_candidates_in(&*model.kept_route_candidates);
-        context.set_plan_detail(messaging::destination::PlanDetail::MessagesOnly);
-        auto built = sign_messages::stage_signmsg_generate_for_signs_with_marked_state(context, std::move(requests));
-        if (!built) return std::unexpected(built.error());
-        staged = std::move(*built);
-    }
-    return install_staged_signmsg_generation(model, std::move(staged));
+    auto staged = stage_signmsg_generate_for_signs_with_marked_state(std::as_const(model), std::move(requests));
+    if (!staged) return std::unexpected(staged.error());
+    return install_staged_signmsg_generation(model, std::move(*staged));
 }
 
 lib_utils::Result<SignMsgGenerationResult> signmsg_generate_for_signs_with_marked_state(
@@ -151,28 +173,55 @@ lib_utils::Result<SignMsgGenerationResult> signmsg_generate_for_signs_with_marke
     return signmsg_generate_for_signs_with_marked_state(model, std::move(requests));
 }
 
-lib_utils::Result<SignMsgGenerationResult> install_staged_signmsg_generation(Model& model,
-                                                                            StagedSignMsgGeneration staged,
-                                                                            std::size_t threads) {
-    const lib_utils::timeline::Step step("installation");
-    if (auto normalized = staged.normalize(); !normalized) return std::unexpected(normalized.error());
-    // Only a whole-project run is worth more threads.
-    if (!staged.whole_project) threads = 1;
-    std::optional<lib_utils::timeline::Step> phase("faces listed");
+namespace {
+
+using Addition = sign_msg::SignMsgMap::Addition;
+static_assert(std::is_trivially_destructible_v<Addition>);
+
+// The staged messages, each with its new key: tens of megabytes on a large project, on
+// large pages where the system offers them.
+class KeyedAdditions {
+public:
+    explicit KeyedAdditions(std::size_t count)
+        : data_(count == 0 ? nullptr : graph::LargeBlockAllocator<Addition>().allocate(count)), size_(count) {}
+    KeyedAdditions(const KeyedAdditions&) = delete;
+    KeyedAdditions& operator=(const KeyedAdditions&) = delete;
+    ~KeyedAdditions() {
+        if (data_ != nullptr) graph::LargeBlockAllocator<Addition>().deallocate(data_, size_);
+    }
+    [[nodiscard]] std::span<Addition> span() const { return {data_, size_}; }
+
+private:
+    Addition* data_;
+    std::size_t size_;
+};
+
+// What every installation does first, reading the current map only: the staged faces
+// normalised and listed, the regenerated signs listed, each face's messages given the
+// marked state of its current ones and a new key.
+struct KeyedInstallation {
     std::vector<SignFaceRef> faces;
-    faces.reserve(staged.staged_faces.size());
+    SignMsgGenerationResult result;
+    std::unique_ptr<KeyedAdditions> additions;
+};
+
+lib_utils::Result<KeyedInstallation> key_staged_messages(const sign_msg::SignMsgMap& current,
+                                                         sign_messages::StagedSignMsgGeneration& staged,
+                                                         std::size_t threads) {
+    if (auto normalized = staged.normalize(); !normalized) return std::unexpected(normalized.error());
+    std::optional<lib_utils::timeline::Step> phase("faces listed");
+    KeyedInstallation keyed;
+    keyed.faces.reserve(staged.staged_faces.size());
     // Where each face's messages begin among the additions.
     std::vector<std::size_t> first_addition;
     first_addition.reserve(staged.staged_faces.size() + 1);
     std::size_t new_messages = 0;
-    SignMsgGenerationResult result;
     for (const auto& entry : staged.staged_faces) {
-        faces.push_back(entry.sign_face);
+        keyed.faces.push_back(entry.sign_face);
         first_addition.push_back(new_messages);
         new_messages += entry.messages.size();
-        if (result.regenerated_signs.empty() || result.regenerated_signs.back() != entry.sign_face.sign) {
-            result.regenerated_signs.push_back(entry.sign_face.sign);
-        }
+        auto& signs = keyed.result.regenerated_signs;
+        if (signs.empty() || signs.back() != entry.sign_face.sign) signs.push_back(entry.sign_face.sign);
     }
     first_addition.push_back(new_messages);
     // Each face's own messages take its marked state, then each gets a new key as an
@@ -183,78 +232,121 @@ lib_utils::Result<SignMsgGenerationResult> install_staged_signmsg_generation(Mod
     // its faces indexed and the next regeneration's passes over a face's old messages
     // and its release of them all go through memory in order rather than at random.
     phase.emplace("marked state carried, additions keyed");
-    using Addition = sign_msg::SignMsgMap::Addition;
-    static_assert(std::is_trivially_destructible_v<Addition>);
-    // Tens of megabytes on a large project: on large pages where the system offers them.
-    graph::LargeBlockAllocator<Addition> addition_memory;
-    const auto release_additions = [&](Addition* p) { addition_memory.deallocate(p, new_messages); };
-    const std::unique_ptr<Addition, decltype(release_additions)> addition_storage(
-        new_messages == 0 ? nullptr : addition_memory.allocate(new_messages), release_additions);
-    const std::span<Addition> additions(addition_storage.get(), new_messages);
+    keyed.additions = std::make_unique<KeyedAdditions>(new_messages);
+    const std::span<Addition> additions = keyed.additions->span();
     const std::size_t face_count = staged.staged_faces.size();
     const std::size_t runs = threads > 1 ? std::min(face_count, threads * 4) : std::min<std::size_t>(face_count, 1);
-    // Block-scoped so that the keys' room goes before the map is copied, which is when
-    // the most memory is in use.
-    {
-        const std::vector<lib_utils::Uuid> keys = sorted_new_keys(new_messages);
-        lib_utils::parallel_for_each(runs, threads, [&](std::size_t, std::size_t run) {
-            const std::size_t first_face = face_count * run / runs;
-            const std::size_t end_face = face_count * (run + 1) / runs;
-            std::size_t next_key = first_addition[first_face];
-            for (std::size_t f = first_face; f < end_face; ++f) {
-                auto& entry = staged.staged_faces[f];
-                if (entry.keep_marked_state) {
-                    model.sign_messages.copy_sfk_msgs_marked_state_to_container(entry.sign_face, entry.messages);
-                }
-                Addition* out = additions.data() + first_addition[f];
-                for (auto& message : entry.messages) {
-                    std::construct_at(out++, Addition{SignMsgKey(keys[next_key++]), &message});
-                }
-            }
-        });
-    }
-    // (Assigning `{}` would keep the room: a new empty list takes its place.)
-    first_addition = std::vector<std::size_t>();
-    if (!staged.whole_project) {
-        // Changed where they are, taken back when the migration fails.
-        auto replacement = model.sign_messages.replace_faces(faces, staged.keep_manual, additions);
-        auto migrated = migrate_installed_orders(model, model.sign_messages, result);
-        if (!migrated) {
-            model.sign_messages.restore(std::move(replacement));
-            return std::unexpected(std::move(migrated).error());
-        }
-    } else {
-        // Built from the additions and the kept messages found through the face index
-        // (one thread too): no pass over the old map.
-        phase.emplace("map copy");
-        sign_msg::SignMsgMap copy = model.sign_messages.copy_replacing_faces_on_threads(
-            faces, staged.keep_manual, additions, std::max<std::size_t>(threads, 1));
-        phase.emplace("migration");
-        auto migrated = migrate_installed_orders(model, copy, result, threads);
-        if (!migrated) return std::unexpected(std::move(migrated).error());
-        // The old map goes on this thread (spread over the threads, its messages' blocks,
-        // made on other threads, and their shared path lists' counts were fought over
-        // and took longer than on one alone), the staged faces' emptied messages beside
-        // it on a thread of their own (when none starts, right below).
-        phase.emplace("old map let go");
-        sign_msg::SignMsgMap old = std::exchange(model.sign_messages, std::move(copy));
-        std::optional<std::jthread> beside;
-        if (threads > 1) {
-            try {
-                beside.emplace([&staged] { staged.staged_faces = {}; });
-            } catch (const std::system_error&) {
+    const std::vector<lib_utils::Uuid> keys = sorted_new_keys(new_messages);
+    lib_utils::parallel_for_each(runs, threads, [&](std::size_t, std::size_t run) {
+        const std::size_t first_face = face_count * run / runs;
+        const std::size_t end_face = face_count * (run + 1) / runs;
+        std::size_t next_key = first_addition[first_face];
+        for (std::size_t f = first_face; f < end_face; ++f) {
+            auto& entry = staged.staged_faces[f];
+            if (entry.keep_marked_state) current.copy_sfk_msgs_marked_state_to_container(entry.sign_face, entry.messages);
+            Addition* out = additions.data() + first_addition[f];
+            for (auto& message : entry.messages) {
+                std::construct_at(out++, Addition{SignMsgKey(keys[next_key++]), &message});
             }
         }
-        old.clear();
+    });
+    return keyed;
+}
+
+// Lets go of the staged faces' messages (emptied by the map's making) on a thread of
+// their own when threads are asked for and one starts, else here.
+void let_go_of_staged(sign_messages::StagedSignMsgGeneration& staged, std::size_t threads) {
+    const lib_utils::timeline::Step step("staged messages let go");
+    if (threads > 1) {
+        auto faces = std::make_shared<std::vector<sign_messages::StagedSignFaceMessages>>(
+            std::move(staged.staged_faces));
+        // When no thread starts, the last handle goes here.
+        (void)lib_utils::spawn_detached([faces = std::move(faces)]() mutable { faces.reset(); });
     }
-    phase.emplace("staged messages let go");
     staged.staged_faces = {};
-    phase.reset();
+}
+
+// After the migration: the model's messages changed and the change announced.
+void announce_installed(Model& model, const SignMsgGenerationResult& result) {
     if (result.migration_summary) {
         model.model_dirty = true;
         model.messenger.announce(messenger::SignMessageOrderChanged{});
     }
     for (const SignKey& key : result.regenerated_signs) OVX_TRACE("SignMsgs re-generated for sign {:?}", key);
+}
+
+}  // namespace
+
+lib_utils::Result<PreparedSignMsgGeneration> prepare_staged_signmsg_installation(
+    const Model& model, sign_messages::StagedSignMsgGeneration staged, std::size_t threads) {
+    const lib_utils::timeline::Step step("installation prepared");
+    threads = std::max<std::size_t>(threads, 1);
+    auto keyed = key_staged_messages(model.sign_messages, staged, threads);
+    if (!keyed) return std::unexpected(std::move(keyed.error()));
+    PreparedSignMsgGeneration prepared;
+    prepared.result = std::move(keyed->result);
+    {
+        // Built from the additions and the kept messages found through the face index (one
+        // thread too): no pass over the old map.
+        const lib_utils::timeline::Step copy_step("map copy");
+        prepared.messages = model.sign_messages.copy_replacing_faces_on_threads(keyed->faces, staged.keep_manual,
+                                                                                keyed->additions->span(), threads);
+    }
+    auto orders = installed_automatic_orders(model, prepared.messages, prepared.result.regenerated_signs, threads);
+    if (!orders) return std::unexpected(std::move(orders.error()));
+    prepared.automatic_orders = std::move(*orders);
+    keyed->additions.reset();
+    let_go_of_staged(staged, threads);
+    return prepared;
+}
+
+lib_utils::Result<SignMsgGenerationResult> commit_prepared_signmsg_installation(Model& model,
+                                                                               PreparedSignMsgGeneration& prepared,
+                                                                               std::size_t threads) {
+    const lib_utils::timeline::Step step("installation committed");
+    SignMsgGenerationResult result = std::move(prepared.result);
+    if (!prepared.automatic_orders.empty()) {
+        const lib_utils::timeline::Step migration_step("orders migrated");
+        auto summary = process_message_order_migration_installation_from_map(model, prepared.messages,
+                                                                             prepared.automatic_orders, threads);
+        if (!summary) return std::unexpected(std::move(summary.error()));
+        result.migration_summary = std::move(*summary);
+    }
+    prepared.automatic_orders = {};
+    std::swap(model.sign_messages, prepared.messages);
+    announce_installed(model, result);
+    return result;
+}
+
+lib_utils::Result<SignMsgGenerationResult> install_staged_signmsg_generation(Model& model,
+                                                                            StagedSignMsgGeneration staged,
+                                                                            std::size_t threads) {
+    const lib_utils::timeline::Step step("installation");
+    if (staged.whole_project) {
+        auto prepared = prepare_staged_signmsg_installation(model, std::move(staged), threads);
+        if (!prepared) return std::unexpected(std::move(prepared.error()));
+        auto result = commit_prepared_signmsg_installation(model, *prepared, threads);
+        // The old map goes on this thread (spread over the threads, its messages' blocks,
+        // made on other threads, and their shared path lists' counts were fought over and
+        // took longer than on one alone).
+        const lib_utils::timeline::Step release_step("old map let go");
+        prepared->messages.clear();
+        return result;
+    }
+    // Only a whole-project run is worth more threads.
+    auto keyed = key_staged_messages(model.sign_messages, staged, 1);
+    if (!keyed) return std::unexpected(std::move(keyed.error()));
+    SignMsgGenerationResult result = std::move(keyed->result);
+    // Changed where they are, taken back when the migration fails.
+    auto replacement = model.sign_messages.replace_faces(keyed->faces, staged.keep_manual, keyed->additions->span());
+    auto migrated = migrate_installed_orders(model, model.sign_messages, result);
+    if (!migrated) {
+        model.sign_messages.restore(std::move(replacement));
+        return std::unexpected(std::move(migrated).error());
+    }
+    keyed->additions.reset();
+    staged.staged_faces = {};
+    announce_installed(model, result);
     return result;
 }
 

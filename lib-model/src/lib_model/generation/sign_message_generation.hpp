@@ -25,6 +25,7 @@
 // announces SignMessageOrderChanged.
 
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -32,6 +33,7 @@
 #include "lib_model/generation/staging.hpp"
 #include "lib_model/keys.hpp"
 #include "lib_model/sign/sign.hpp"
+#include "lib_model/sign_msg/sign_msg_map.hpp"
 #include "lib_utils/error.hpp"
 
 namespace lib_model::model {
@@ -54,10 +56,39 @@ struct Model;
     Model& model, bool keep_marked_state, bool keep_manual, std::size_t threads = signmsg_generation_threads());
 [[nodiscard]] lib_utils::Result<sign_messages::StagedSignMsgGeneration>
 stage_signmsg_generate_for_sign_with_marked_state(const Model& model, const SignKey& key, bool keep_marked_state);
+// The chosen signs staged (staging.hpp), reading the model only.
+[[nodiscard]] lib_utils::Result<sign_messages::StagedSignMsgGeneration>
+stage_signmsg_generate_for_signs_with_marked_state(const Model& model, std::vector<std::pair<SignKey, bool>> requests);
 [[nodiscard]] lib_utils::Result<sign_messages::SignMsgGenerationResult> signmsg_generate_for_signs_with_marked_state(
     Model& model, std::vector<std::pair<SignKey, bool>> requests);
 [[nodiscard]] lib_utils::Result<sign_messages::SignMsgGenerationResult> signmsg_generate_for_signs_with_marked_state(
     Model& model, std::span<const SignKey> keys, bool keep_marked_state);
+// A whole-project run in three steps, so that a caller may hold the model's write lock
+// only for the short ones: `begin_signmsg_generate_all` (write lock) raises
+// `sign_msgs_state_dirty` and recomputes the segment lengths; `prepare_signmsg_generate_all`
+// (read lock) stages every decision and target point and builds the new sign-message map
+// beside the model's, with the automatic orders of the signs that have migration work;
+// `commit_prepared_signmsg_installation` (write lock, nothing changed since the
+// preparation) migrates those orders and swaps the new map in, handing the old one back in
+// `prepared.messages` to be let go after the lock is released. The caller clears the
+// outdated flag after a successful commit. The three in a row under one write lock are
+// `signmsg_generate_all_result`.
+struct PreparedSignMsgGeneration {
+    sign_msg::SignMsgMap messages;
+    std::vector<message_order_migration::SignFaceAutomaticMessageOrder> automatic_orders;
+    sign_messages::SignMsgGenerationResult result;
+};
+[[nodiscard]] lib_utils::Status begin_signmsg_generate_all(Model& model);
+// With `give_way`, the staging stops early once it answers true, and the preparation is
+// then empty (the caller, who asks it again, drops it).
+[[nodiscard]] lib_utils::Result<PreparedSignMsgGeneration> prepare_signmsg_generate_all(
+    const Model& model, bool keep_marked_state, bool keep_manual, std::size_t threads = signmsg_generation_threads(),
+    const std::function<bool()>& give_way = {});
+// The installation's reading half for any staged run, building a whole new map.
+[[nodiscard]] lib_utils::Result<PreparedSignMsgGeneration> prepare_staged_signmsg_installation(
+    const Model& model, sign_messages::StagedSignMsgGeneration staged, std::size_t threads);
+[[nodiscard]] lib_utils::Result<sign_messages::SignMsgGenerationResult> commit_prepared_signmsg_installation(
+    Model& model, PreparedSignMsgGeneration& prepared, std::size_t threads = signmsg_generation_threads());
 // A whole-project installation on `threads` threads (the marked state carried face by
 // face, the new map's nodes made and the migration's automatic orders worked out sign by
 // sign on several threads) installs what one thread installs.

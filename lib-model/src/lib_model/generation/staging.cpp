@@ -290,7 +290,8 @@ lib_utils::Result<std::vector<StagedSignFaceMessages>> stage_signmsg_generate_al
 }
 
 lib_utils::Result<std::vector<StagedSignFaceMessages>> stage_signmsg_generate_all_on_threads(
-    const Model& model, bool keep_marked_state, bool manual_messages_removed, std::size_t threads) {
+    const Model& model, bool keep_marked_state, bool manual_messages_removed, std::size_t threads,
+    const std::function<bool()>& give_way) {
     const auto make_context = [&] {
         auto context = std::make_unique<GenerationContext>(model);
         context->set_plan_detail(messaging::destination::PlanDetail::MessagesOnly);
@@ -320,6 +321,7 @@ lib_utils::Result<std::vector<StagedSignFaceMessages>> stage_signmsg_generate_al
         }
         const std::size_t end = points.size() * (run + 1) / runs;
         for (std::size_t i = points.size() * run / runs; i < end; ++i) {
+            if (give_way && i % 32 == 0 && give_way()) return;
             if (auto done = stage_point(*context, points[i], keep_marked_state, staged_runs[run]); !done) {
                 errors[run] = std::move(done).error();
                 return;

@@ -39,6 +39,7 @@
 // path point lookups are returned unchanged; a failing call stages nothing.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -99,8 +100,12 @@ struct SignMsgGenerationResult {
 
 [[nodiscard]] lib_utils::Result<std::vector<StagedSignFaceMessages>> stage_signmsg_generate_all(
     GenerationContext& context, bool keep_marked_state);
+// `give_way`, when given, is asked now and then on several threads: once it answers true
+// the workers stop and the faces returned are incomplete (the caller asks it again to
+// know, and drops them).
 [[nodiscard]] lib_utils::Result<std::vector<StagedSignFaceMessages>> stage_signmsg_generate_all_on_threads(
-    const Model& model, bool keep_marked_state, bool manual_messages_removed, std::size_t threads);
+    const Model& model, bool keep_marked_state, bool manual_messages_removed, std::size_t threads,
+    const std::function<bool()>& give_way = {});
 [[nodiscard]] lib_utils::Result<StagedSignMsgGeneration> stage_signmsg_generate_for_sign_with_marked_state(
     GenerationContext& context, const SignKey& key, bool keep_marked_state);
 [[nodiscard]] lib_utils::Result<StagedSignMsgGeneration> stage_signmsg_generate_for_signs_with_marked_state(

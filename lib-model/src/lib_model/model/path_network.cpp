@@ -1,6 +1,8 @@
 #include "lib_model/model/path_network.hpp"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string_view>
 
 #include <fmt/format.h>
@@ -248,6 +250,22 @@ lib_utils::Status update_all_pathsegment_length(PathGraph& paths) {
         if (auto length = update_pathsegment_length(paths, e); !length) return std::unexpected(std::move(length).error());
     }
     return {};
+}
+
+bool all_pathsegment_lengths_current(const PathGraph& paths) {
+    for (const auto& edge : paths.edges()) {
+        const auto ends = pathsegment_endpoints(paths, edge.index);
+        if (!ends) return false;
+        const auto a = pathpoint(paths, ends->first);
+        const auto b = pathpoint(paths, ends->second);
+        const auto segment = pathsegment(paths, edge.index);
+        if (!a || !b || !segment) return false;
+        if (std::bit_cast<std::uint32_t>((*segment)->length) !=
+            std::bit_cast<std::uint32_t>(segment_length((*a)->pos2, (*b)->pos2))) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void rebuild_path_id_maps(PathNetwork net) {

@@ -142,6 +142,9 @@ std::optional<PathSegment> remove_pathsegment(PathNetwork net, EdgeIndex index);
 [[nodiscard]] lib_utils::Result<float> update_pathsegment_length(PathGraph& paths, EdgeIndex index);
 // The same for every segment in ascending edge index; the first error stops the run.
 [[nodiscard]] lib_utils::Status update_all_pathsegment_length(PathGraph& paths);
+// Whether every segment's stored length is the one `update_all_pathsegment_length` would
+// store (bit for bit); false when a segment's ends cannot be found.
+[[nodiscard]] bool all_pathsegment_lengths_current(const PathGraph& paths);
 
 // The length of a segment between two positions (see the banner).
 float segment_length(lib_geometry::Pos2 a, lib_geometry::Pos2 b);
