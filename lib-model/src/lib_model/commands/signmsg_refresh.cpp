@@ -1,5 +1,8 @@
 #include "lib_model/commands/signmsg_refresh.hpp"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -73,6 +76,10 @@ void owe_sign_refresh_with_signs_at_point(const ModelHandle& model, const SignKe
     owe_refreshes(model, [&](debouncer::SignMsgRegenState& state) { state.owed_with_signs_at_point.push_back(sign); });
 }
 
+// The niceness of the threads that regenerate on the job (as the other builds off the
+// frame have).
+constexpr int kRegenerationThreadNiceness = 10;
+
 // What a closed batch left for the job to announce after its regeneration.
 struct OwedAnnouncements {
     bool dictionary_changed = false;
@@ -93,6 +100,9 @@ void announce_owed(const ModelHandle& model, const OwedAnnouncements& owed) {
 void run_regeneration_action(const ModelHandle::Weak& weak) {
     const std::optional<ModelHandle> model = weak.upgrade();
     if (!model) return;
+    // Below the frames' thread, with the pool it starts (its threads take this niceness):
+    // a core the window shares with the regeneration goes to the window.
+    (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kRegenerationThreadNiceness);
     std::optional<SignMsgRegenRequest> request;
     OwedAnnouncements after;
     {
