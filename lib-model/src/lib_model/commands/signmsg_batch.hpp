@@ -28,7 +28,9 @@ namespace lib_model::commands {
 // Opens one batch level.
 void open_signmsg_batch(const ModelHandle& model);
 
-// Closes one batch level (nothing at depth 0). When the depth reaches 0 the three flags
+// Closes one batch level (nothing at depth 0). The outermost close first makes the batch
+// owe the refresh its dictionary edits reach (`owe_dictionary_edit_refreshes`,
+// lib_model/commands/dictionary_refresh.hpp). When the depth reaches 0 the three flags
 // and the owed sign refreshes are taken and cleared, then: a refresh owed brings the
 // messages up to date as after a change of the path network (its error is returned at
 // once, and the announcements owed are then not made); without one, owed sign refreshes
