@@ -6,6 +6,7 @@
 #include "lib_model/bus/msg.hpp"
 #include "lib_model/commands/command_object.hpp"
 #include "lib_model/commands/dictionary_notice.hpp"
+#include "lib_model/commands/dictionary_refresh.hpp"
 #include "lib_model/debug_text.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_utils/overloaded.hpp"
@@ -47,14 +48,16 @@ std::string variant_text(const Command& command) {
 using lib_model::commands::boxed;
 using lib_model::commands::CommandDescription;
 using lib_model::commands::Executed;
+using lib_model::commands::note_dictionary_edit;
 using lib_model::commands::notify_destination_dictionary_changed;
 using lib_model::commands::Undoable;
 using lib_model::commands::UndoableBox;
 using model::DestinationDictionary;
 
-// What follows every successful change (also one that changed nothing).
-ExecuteResult announced(const ModelHandle& model, UndoableBox inverse, CommandDescription description) {
-    refresh_for_destination_dictionary_change(model);
+// What follows every successful change (also one that changed nothing); `journaled`:
+// what `note_dictionary_edit` answered before it.
+ExecuteResult announced(const ModelHandle& model, bool journaled, UndoableBox inverse, CommandDescription description) {
+    refresh_for_destination_dictionary_change(model, journaled);
     notify_destination_dictionary_changed(model);
     return Executed{std::move(inverse), std::move(description)};
 }
@@ -122,7 +125,8 @@ struct GroupRecords {
 };
 
 template <class R>
-ExecuteResult execute_record_command(const typename R::Command& command, const ModelHandle& model) {
+ExecuteResult execute_record_command(const typename R::Command& command, const ModelHandle& model,
+                                     const UserSettings& user_settings) {
     using Command = typename R::Command;
     using Record = typename R::Record;
     return std::visit(
@@ -132,6 +136,7 @@ ExecuteResult execute_record_command(const typename R::Command& command, const M
                 CommandDescription description = record_description(R::kCreateNamed, R::kCreate, record.display_text());
                 bool stored = false;
                 auto id = record.id;
+                const bool journaled = note_dictionary_edit(model, user_settings);
                 {
                     const auto project = model.write();
                     auto& dictionary = project->destination_dictionary_mut();
@@ -142,12 +147,13 @@ ExecuteResult execute_record_command(const typename R::Command& command, const M
                 }
                 UndoableBox inverse = stored ? boxed(Command{typename Command::Remove{id, record}})
                                              : std::make_unique<UnchangedCmd>(debug_text(command), description);
-                return announced(model, std::move(inverse), std::move(description));
+                return announced(model, journaled, std::move(inverse), std::move(description));
             },
             [&](const typename Command::Remove& c) -> ExecuteResult {
                 CommandDescription description =
                     record_description(R::kDeleteNamed, R::kDelete, R::carried(c).display_text());
                 std::optional<Record> taken;
+                const bool journaled = note_dictionary_edit(model, user_settings);
                 {
                     const auto project = model.write();
                     auto& records = R::records(project->destination_dictionary_mut());
@@ -155,13 +161,14 @@ ExecuteResult execute_record_command(const typename R::Command& command, const M
                 }
                 auto record = required(std::move(taken), fmt::format(fmt::runtime(R::kNotFound), c.id));
                 if (!record) return std::unexpected(std::move(record.error()));
-                return announced(model, boxed(Command{typename Command::Create{std::move(*record)}}),
+                return announced(model, journaled, boxed(Command{typename Command::Create{std::move(*record)}}),
                                  std::move(description));
             },
             [&](const typename Command::Update& c) -> ExecuteResult {
                 CommandDescription description =
                     record_description(R::kUpdateNamed, R::kUpdate, c.before->display_text());
                 std::optional<Record> found;
+                const bool journaled = note_dictionary_edit(model, user_settings);
                 {
                     const auto project = model.write();
                     auto& records = R::records(project->destination_dictionary_mut());
@@ -178,7 +185,7 @@ ExecuteResult execute_record_command(const typename R::Command& command, const M
                     !present) {
                     return std::unexpected(std::move(present.error()));
                 }
-                return announced(model, boxed(Command{typename Command::Update{c.id, c.after, c.before}}),
+                return announced(model, journaled, boxed(Command{typename Command::Update{c.id, c.after, c.before}}),
                                  std::move(description));
             },
         },
@@ -212,7 +219,8 @@ public:
     // `places`: the positions the equal rows had, ascending.
     RestoreRowsCmd(Row row, std::vector<std::size_t> places) : row_(std::move(row)), places_(std::move(places)) {}
 
-    [[nodiscard]] ExecuteResult execute(ModelHandle model, const UserSettings&) const override {
+    [[nodiscard]] ExecuteResult execute(ModelHandle model, const UserSettings& user_settings) const override {
+        const bool journaled = note_dictionary_edit(model, user_settings);
         {
             const auto project = model.write();
             auto& rows = R::rows(project->destination_dictionary_mut());
@@ -220,7 +228,7 @@ public:
                 rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(std::min(place, rows.size())), row_);
             }
         }
-        return announced(model, boxed(typename R::Command{typename R::Command::Remove{row_}}),
+        return announced(model, journaled, boxed(typename R::Command{typename R::Command::Remove{row_}}),
                          CommandDescription::plain(R::kDescription));
     }
     // "Add(DestinationGroupMembership { … })": what it does, as the plain Add says it.
@@ -234,13 +242,15 @@ private:
 };
 
 template <class R>
-ExecuteResult execute_row_command(const typename R::Command& command, const ModelHandle& model) {
+ExecuteResult execute_row_command(const typename R::Command& command, const ModelHandle& model,
+                                  const UserSettings& user_settings) {
     using Command = typename R::Command;
     CommandDescription description = CommandDescription::plain(R::kDescription);
     return std::visit(
         lib_utils::overloaded{
             [&](const typename Command::Add& c) -> ExecuteResult {
                 bool added = false;
+                const bool journaled = note_dictionary_edit(model, user_settings);
                 {
                     const auto project = model.write();
                     auto& rows = R::rows(project->destination_dictionary_mut());
@@ -251,10 +261,11 @@ ExecuteResult execute_row_command(const typename R::Command& command, const Mode
                 }
                 UndoableBox inverse = added ? boxed(Command{typename Command::Remove{c.row}})
                                             : std::make_unique<UnchangedCmd>(debug_text(command), description);
-                return announced(model, std::move(inverse), std::move(description));
+                return announced(model, journaled, std::move(inverse), std::move(description));
             },
             [&](const typename Command::Remove& c) -> ExecuteResult {
                 std::vector<std::size_t> places;
+                const bool journaled = note_dictionary_edit(model, user_settings);
                 {
                     const auto project = model.write();
                     auto& rows = R::rows(project->destination_dictionary_mut());
@@ -264,7 +275,7 @@ ExecuteResult execute_row_command(const typename R::Command& command, const Mode
                     std::erase(rows, c.row);
                 }
                 if (places.empty()) return lib_utils::fail(fmt::format(fmt::runtime(R::kNotFound), model::debug_text(c.row)));
-                return announced(model, std::make_unique<RestoreRowsCmd<R>>(c.row, std::move(places)),
+                return announced(model, journaled, std::make_unique<RestoreRowsCmd<R>>(c.row, std::move(places)),
                                  std::move(description));
             },
         },
@@ -278,8 +289,8 @@ std::string debug_text(const DestinationGroupCmd& command) { return variant_text
 std::string debug_text(const DestinationMembershipCmd& command) { return variant_text(command); }
 std::string debug_text(const DestinationHierarchyOverrideCmd& command) { return variant_text(command); }
 
-void refresh_for_destination_dictionary_change(const ModelHandle& model) {
-    model.read()->mark_signmsg_batch_refresh_needed();
+void refresh_for_destination_dictionary_change(const ModelHandle& model, bool journaled) {
+    if (!journaled) model.read()->mark_signmsg_batch_refresh_needed();
     const bool in_batch = model.read()->is_signmsg_batch_active();
     if (in_batch) {
         const auto project = model.read();
@@ -289,17 +300,18 @@ void refresh_for_destination_dictionary_change(const ModelHandle& model) {
     }
 }
 
-ExecuteResult execute(const DestinationCmd& command, ModelHandle model, const UserSettings&) {
-    return execute_record_command<DestinationRecords>(command, model);
+ExecuteResult execute(const DestinationCmd& command, ModelHandle model, const UserSettings& user_settings) {
+    return execute_record_command<DestinationRecords>(command, model, user_settings);
 }
-ExecuteResult execute(const DestinationGroupCmd& command, ModelHandle model, const UserSettings&) {
-    return execute_record_command<GroupRecords>(command, model);
+ExecuteResult execute(const DestinationGroupCmd& command, ModelHandle model, const UserSettings& user_settings) {
+    return execute_record_command<GroupRecords>(command, model, user_settings);
 }
-ExecuteResult execute(const DestinationMembershipCmd& command, ModelHandle model, const UserSettings&) {
-    return execute_row_command<MembershipRows>(command, model);
+ExecuteResult execute(const DestinationMembershipCmd& command, ModelHandle model, const UserSettings& user_settings) {
+    return execute_row_command<MembershipRows>(command, model, user_settings);
 }
-ExecuteResult execute(const DestinationHierarchyOverrideCmd& command, ModelHandle model, const UserSettings&) {
-    return execute_row_command<HierarchyRows>(command, model);
+ExecuteResult execute(const DestinationHierarchyOverrideCmd& command, ModelHandle model,
+                      const UserSettings& user_settings) {
+    return execute_row_command<HierarchyRows>(command, model, user_settings);
 }
 
 bool changes_measurement_units(const DestinationCmd&, const lib_model::model::Model&) { return false; }

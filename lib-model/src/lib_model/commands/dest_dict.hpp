@@ -25,9 +25,11 @@
 // - Removing a record leaves the rows, bindings and messages that name it alone;
 //   composite edits remove those with their own commands.
 //
-// Each execution takes the model write lock only around its own change, then (also when
-// nothing changed) asks for a sign-message refresh and announces the change
-// (`refresh_for_destination_dictionary_change`, then
+// Each execution first notes the edit for the open sign-message batch
+// (`note_dictionary_edit`, lib_model/commands/dictionary_refresh.hpp: the batch then owes
+// a refresh of the signs its dictionary edits reach), takes the model write lock only
+// around its own change, then (also when nothing changed) asks for a sign-message refresh
+// and announces the change (`refresh_for_destination_dictionary_change`, then
 // `notify_destination_dictionary_changed`): inside an open sign-message batch both
 // announcements are owed to the batch's end. A failure changes, marks and announces
 // nothing. Descriptions: "history-create-named-destination" with the argument `name`
@@ -166,10 +168,12 @@ template <class Record>
 }
 
 // The announcement step every dictionary change makes, each step under its own short
-// hold of the model read lock: marks the sign messages as needing a refresh (whether or
-// not a batch is open), then owes `SignMsgTextSourceUpdated` to the open sign-message
-// batch, or announces it at once when none is open.
-void refresh_for_destination_dictionary_change(const ModelHandle& model);
+// hold of the model read lock: unless the open batch journaled the edit (`journaled`,
+// what `note_dictionary_edit` answered before it: the batch owes the signs it reaches),
+// marks the sign messages as needing a refresh (whether or not a batch is open), then
+// owes `SignMsgTextSourceUpdated` to the open sign-message batch, or announces it at once
+// when none is open.
+void refresh_for_destination_dictionary_change(const ModelHandle& model, bool journaled);
 
 // The four as commands (see the banner); none changes the measurement units.
 [[nodiscard]] ExecuteResult execute(const DestinationCmd& command, ModelHandle model, const UserSettings& user_settings);

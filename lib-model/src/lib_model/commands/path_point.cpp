@@ -7,6 +7,7 @@
 #include "lib_model/bus/msg.hpp"
 #include "lib_model/commands/command_object.hpp"
 #include "lib_model/commands/composite.hpp"
+#include "lib_model/commands/dictionary_refresh.hpp"
 #include "lib_model/commands/path_segment.hpp"
 #include "lib_model/commands/selection_layout.hpp"
 #include "lib_model/commands/signmsg_batch.hpp"
@@ -639,10 +640,12 @@ ExecuteResult run(const ModelHandle& model, const UserSettings&, const C::PathPo
 }
 
 ExecuteResult run(const ModelHandle& model, const UserSettings& user_settings, const C::PathPointSetDestination& c) {
+    // Journaled by the open batch, which then owes the signs the binding reaches.
+    const bool journaled = note_target_binding_edit(model, user_settings, c.point);
     auto overwritten = apply_pathpoint_set_destination(model, c.point, c.after, c.restore);
     if (!overwritten) return failed(std::move(overwritten.error()));
     auto description = labelled(model, "history-set-pathpoint-destination", c.point);
-    request_all_signs_refresh(model, user_settings);
+    if (!journaled) request_all_signs_refresh(model, user_settings);
     notify_signmsg_text_source_updated_or_mark(model);
     auto inverse = PathPointCmd{C::PathPointSetDestination{c.point, c.after, c.before, std::move(*overwritten)}};
     notify_destination_dictionary_changed(model);

@@ -15,9 +15,11 @@
 // "P123"), "?" when it cannot be found.
 //
 // Sign messages: moves, splits, deletions, restores, destination bindings and kind
-// changes into or out of a target point ask for all signs to be brought up to date;
-// route-option changes refresh the direction signs of that decision point; the rest ask
-// for nothing. Destination and level changes, deletions and kind changes then announce
+// changes into or out of a target point ask for all signs to be brought up to date,
+// except a destination binding inside a sign-message batch with automatic updating on,
+// which the batch journals and then owes the signs it reaches
+// (lib_model/commands/dictionary_refresh.hpp); route-option changes refresh the direction
+// signs of that decision point; the rest ask for nothing. Destination and level changes, deletions and kind changes then announce
 // `DestinationDictionaryChanged` (inside a sign-message batch: when it closes).
 
 #include <cstdint>

@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 
 #include "lib_model/bus/msg.hpp"
+#include "lib_model/commands/dictionary_refresh.hpp"
 #include "lib_model/commands/signmsg_refresh.hpp"
 #include "lib_model/debouncer/debouncer.hpp"
 #include "lib_model/model/model.hpp"
@@ -17,6 +18,8 @@ void open_signmsg_batch(const ModelHandle& model) {
 }
 
 lib_utils::Status finish_signmsg_batch(const ModelHandle& model, const UserSettings& user_settings) {
+    // The outermost close first makes the batch owe what its dictionary edits reach.
+    owe_dictionary_edit_refreshes(model, user_settings);
     lib_model::model::SignMsgBatchState owed;
     {
         const auto project = model.read();
@@ -45,8 +48,10 @@ lib_utils::Status finish_signmsg_batch(const ModelHandle& model, const UserSetti
         if (lib_utils::Status refreshed = refresh_signmsgs_for_pathnet_change(model, user_settings); !refreshed) {
             return refreshed;
         }
-    } else {
-        hand_owed_sign_refreshes(model, user_settings);
+    } else if (hand_owed_sign_refreshes(model, user_settings, owed.dictionary_changed, owed.dictionary_changed,
+                                        owed.text_source_updated)) {
+        // The job announces after the regeneration of the signs the dictionary edits reach.
+        return {};
     }
     if (owed.dictionary_changed) model.read()->messenger.announce(Msg{Msg::DestinationDictionaryChanged{}});
     if (owed.text_source_updated) model.read()->messenger.announce(Msg{Msg::SignMsgTextSourceUpdated{}});

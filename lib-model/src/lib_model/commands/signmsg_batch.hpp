@@ -28,12 +28,16 @@ namespace lib_model::commands {
 // Opens one batch level.
 void open_signmsg_batch(const ModelHandle& model);
 
-// Closes one batch level (nothing at depth 0). When the depth reaches 0 the three flags
+// Closes one batch level (nothing at depth 0). The outermost close first makes the batch
+// owe the refresh its dictionary edits reach (`owe_dictionary_edit_refreshes`,
+// lib_model/commands/dictionary_refresh.hpp). When the depth reaches 0 the three flags
 // and the owed sign refreshes are taken and cleared, then: a refresh owed asks for the
 // refresh after a change of the path network (with automatic updating on, the whole
 // regeneration runs on the regeneration job, started at once, which then makes the owed
-// announcements below; with it off the messages are marked outdated); without one, owed sign refreshes
-// are handed to the regeneration job (lib_model/commands/signmsg_refresh.hpp); the owed `DestinationDictionaryChanged` and
+// announcements below; with it off the messages are marked outdated); without one, owed
+// sign refreshes are handed to the regeneration job (started at once and announcing
+// after its regeneration when the batch changed the dictionary, else debounced)
+// (lib_model/commands/signmsg_refresh.hpp); the owed `DestinationDictionaryChanged` and
 // `SignMsgTextSourceUpdated` are announced on the model's messenger, in this order.
 [[nodiscard]] lib_utils::Status finish_signmsg_batch(const ModelHandle& model, const UserSettings& user_settings);
 

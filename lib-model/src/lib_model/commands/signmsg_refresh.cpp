@@ -287,7 +287,8 @@ void sign_msgs_update_request_or_mark_dirty(const ModelHandle& model, const User
     enqueue_signmsg_regeneration_request(model, std::move(request));
 }
 
-void hand_owed_sign_refreshes(const ModelHandle& model, const UserSettings& user_settings) {
+bool hand_owed_sign_refreshes(const ModelHandle& model, const UserSettings& user_settings, bool at_once,
+                              bool dictionary_changed, bool text_source_updated) {
     std::optional<SignMsgRegenRequest> owed;
     // The signs owed a refresh with the signs at their points and those signs, each
     // once, ascending: they keep their marked state and are announced, as the refresh
@@ -296,7 +297,7 @@ void hand_owed_sign_refreshes(const ModelHandle& model, const UserSettings& user
     {
         const auto project = model.write();
         const auto state = project->debouncer->signmsg_regen.write();
-        if (state->owes_nothing()) return;
+        if (state->owes_nothing()) return false;
         owed = std::exchange(state->owed_by_batch, std::nullopt);
         with_point = std::exchange(state->owed_with_signs_at_point, {});
         project->sign_msgs_state_dirty = state->outdated_before_owed;
@@ -321,13 +322,24 @@ void hand_owed_sign_refreshes(const ModelHandle& model, const UserSettings& user
         bool schedule = false;
         {
             const auto project = model.read();
-            schedule = project->debouncer->signmsg_regen.write()->merge_owed(std::move(owed), with_point);
+            const auto state = project->debouncer->signmsg_regen.write();
+            schedule = state->merge_owed(std::move(owed), with_point);
+            if (at_once) {
+                state->dictionary_changed_after |= dictionary_changed;
+                state->text_source_updated_after |= text_source_updated;
+            }
+        }
+        if (at_once) {
+            // Without the delay; a running job takes the request when it ends.
+            model.read()->debouncer->run_action_now([weak = model.downgrade()] { run_regeneration_action(weak); });
+            return true;
         }
         if (schedule) schedule_regeneration_action(model);
-        return;
+        return false;
     }
     debouncer::merge_regen_request_for_signs(owed, with_point, true, true);
     sign_msgs_update_request_or_mark_dirty(model, user_settings, std::move(*owed));
+    return false;
 }
 
 void request_all_signs_refresh(const ModelHandle& model, const UserSettings& user_settings) {

@@ -64,7 +64,12 @@ void sign_msgs_update_request_or_mark_dirty(const ModelHandle& model, const User
 // flag as it was before them, and one request for the owed signs (with the signs standing
 // at the points of those owed with their point's signs) under the policy above. Nothing
 // when none is owed.
-void hand_owed_sign_refreshes(const ModelHandle& model, const UserSettings& user_settings);
+// With `at_once` (a batch that changed the dictionary) and automatic updating on, the job
+// starts at once, without the debouncer's delay, and makes the announcements asked for
+// after its regeneration; true then (the caller does not make them).
+[[nodiscard]] bool hand_owed_sign_refreshes(const ModelHandle& model, const UserSettings& user_settings,
+                                            bool at_once = false, bool dictionary_changed = false,
+                                            bool text_source_updated = false);
 
 // The policy for one sign, or for all signs when none is given, announced.
 void sign_msgs_update_or_mark_dirty(const ModelHandle& model, const UserSettings& user_settings,

@@ -24,9 +24,9 @@
 //
 // Layering: this header belongs to lib_model and includes only lib_model headers (a
 // build check compiles it alone against them). It sits above every record it holds;
-// the bus end and the debouncer, which the edit layer defines, and the dictionary facts
-// that generation keeps, it holds without including them (lib_model/model/announcer.hpp,
-// lib_model/model/layer_slot.hpp).
+// the bus end, the debouncer and the journal of dictionary edits, which the edit layer
+// defines, and the dictionary facts that generation keeps, it holds without including
+// them (lib_model/model/announcer.hpp, lib_model/model/layer_slot.hpp).
 // Nothing that the model holds, and no command value, includes it.
 
 #include <cstddef>
@@ -80,6 +80,10 @@ class Catalogues;
 namespace lib_model::debouncer {
 class Debouncer;  // lib_model/debouncer/debouncer.hpp (lib_model_edit)
 }  // namespace lib_model::debouncer
+
+namespace lib_model::commands {
+struct DictionaryEditJournal;  // lib_model/commands/dictionary_refresh.hpp (lib_model_edit)
+}  // namespace lib_model::commands
 
 namespace lib_model::model::sign_messages {
 class DictionaryFactsCache;  // lib_model/generation/dictionary_facts.hpp (lib_model_generation)
@@ -157,6 +161,9 @@ struct Model {
     // The sign-message batches open now and the work they put off (commands open and
     // close batches; model operations inside one only mark what they owe).
     lib_utils::Shared<SignMsgBatchState> signmsg_batch;
+    // What the dictionary edits of the open batches started from, so that the batches
+    // owe a refresh of the signs those edits reach (made on first use by the edit layer).
+    LayerSlot<commands::DictionaryEditJournal> dictionary_edits;
     // The file the project was last read from or saved to.
     std::optional<std::filesystem::path> file_path;
     // Id -> graph index of every path point and segment; empty after reading until

@@ -150,19 +150,9 @@ const dest_dict::model::MembershipIndex& RouteChoiceContext::memberships() {
 std::optional<float> RouteChoiceContext::effective_destination_signing_distance_in_model_units(
     const DestinationId& destination) {
     if (const auto it = signing_limits_.find(destination); it != signing_limits_.end()) return it->second;
-    const auto& dictionary = model_.destination_dictionary;
-    std::optional<float> smallest;
-    const auto consider = [&](const std::optional<float>& value) {
-        if (!value || !std::isfinite(*value)) return;
-        if (!smallest || lib_utils::float_total_cmp(*value, *smallest) < 0) smallest = *value;
-    };
-    for (const DestinationGroupId& group_id : memberships().group_ids_for_destination(destination)) {
-        const auto* group = dictionary.find_group(group_id);
-        if (group != nullptr && group->is_active) consider(group->signing_distance_m);
-    }
-    if (const auto* record = dictionary.find_destination(destination)) consider(record->signing_distance_m);
-    std::optional<float> limit;
-    if (smallest) limit = *smallest / meters_per_unit_;
+    const std::optional<float> limit = destination_signing_limit(
+        model_.destination_dictionary, memberships().group_ids_for_destination(destination), destination,
+        meters_per_unit_);
     signing_limits_.emplace(destination, limit);
     return limit;
 }
@@ -688,6 +678,24 @@ lib_utils::Result<std::optional<RouteChoiceDiagnostics>> RouteChoiceContext::rou
     }
     entry.filtered = std::move(filtered);
     return std::optional(std::move(entry));
+}
+
+std::optional<float> destination_signing_limit(const dest_dict::model::DestinationDictionary& dictionary,
+                                               std::span<const DestinationGroupId> groups,
+                                               const DestinationId& destination, float meters_per_unit) {
+    std::optional<float> smallest;
+    const auto consider = [&](const std::optional<float>& value) {
+        if (!value || !std::isfinite(*value)) return;
+        if (!smallest || lib_utils::float_total_cmp(*value, *smallest) < 0) smallest = *value;
+    };
+    for (const DestinationGroupId& group_id : groups) {
+        const auto* group = dictionary.find_group(group_id);
+        if (group != nullptr && group->is_active) consider(group->signing_distance_m);
+    }
+    if (const auto* record = dictionary.find_destination(destination)) consider(record->signing_distance_m);
+    std::optional<float> limit;
+    if (smallest) limit = *smallest / meters_per_unit;
+    return limit;
 }
 
 lib_utils::Result<RouteChoiceAvailability> available_route_choice_availability_for_dp(const model::Model& model,

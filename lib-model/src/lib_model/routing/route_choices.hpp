@@ -51,6 +51,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -227,6 +228,16 @@ private:
     // Room for `size` ids, every one to be written before it is read.
     std::shared_ptr<PathPointId[]> paths_for_overwrite(std::size_t size);
 };
+
+// The signing limit of `destination` in model units: the smallest finite
+// `signing_distance_m` among its own record and those of its active recorded groups
+// among `groups` (the groups its membership rows name), in IEEE total order, divided by
+// `meters_per_unit`; none without one. What the route choices filter by, for callers
+// that hold the dictionary and its memberships apart from a context.
+[[nodiscard]] std::optional<float> destination_signing_limit(const dest_dict::model::DestinationDictionary& dictionary,
+                                                             std::span<const DestinationGroupId> groups,
+                                                             const DestinationId& destination,
+                                                             float meters_per_unit);
 
 // The same operations on a fresh context.
 [[nodiscard]] lib_utils::Result<RouteChoiceAvailability> available_route_choice_availability_for_dp(
