@@ -67,20 +67,25 @@ void owe_dictionary_edit_refreshes(const ModelHandle& model, const UserSettings&
     }
     // The whole refresh the batch owes covers the edits.
     if (!start || whole_owed) return;
-    std::optional<std::vector<SignKey>> signs;
-    bool most = false;
-    {
-        const auto project = model.read();
-        signs = lib_model::model::sign_messages::signs_reached_by_dictionary_edits(*project, *start);
-        most = signs && !signs->empty() && 2 * signs->size() >= project->signs.size();
+    model.read()->dictionary_edits->to_reach.write()->push_back(std::move(*start));
+    // Owed by the batch, whose close hands it to the job; the job adds the signs reached.
+    sign_msgs_update_request_or_mark_dirty(model, user_settings,
+                                           debouncer::SignMsgRegenRequest::from_signs_with_announcement({}, true, true));
+}
+
+std::optional<std::vector<SignKey>> take_dictionary_edit_reach(const ModelHandle& model) {
+    const auto project = model.read();
+    const std::vector<DictionaryEditsStart> starts = std::exchange(*project->dictionary_edits->to_reach.write(), {});
+    std::vector<SignKey> reached;
+    for (const DictionaryEditsStart& start : starts) {
+        auto signs = lib_model::model::sign_messages::signs_reached_by_dictionary_edits(*project, start);
+        if (!signs) return std::nullopt;
+        reached.insert(reached.end(), signs->begin(), signs->end());
     }
-    if (!signs || most) {
-        model.read()->mark_signmsg_batch_refresh_needed();
-        return;
-    }
-    if (signs->empty()) return;
-    sign_msgs_update_request_or_mark_dirty(
-        model, user_settings, debouncer::SignMsgRegenRequest::from_signs_with_announcement(*signs, true, true));
+    std::sort(reached.begin(), reached.end());
+    reached.erase(std::unique(reached.begin(), reached.end()), reached.end());
+    if (!reached.empty() && 2 * reached.size() >= project->signs.size()) return std::nullopt;
+    return reached;
 }
 
 }  // namespace lib_model::commands

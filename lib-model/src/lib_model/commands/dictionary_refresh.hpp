@@ -17,16 +17,21 @@
 //
 // `owe_dictionary_edit_refreshes` runs when a batch closes, before anything the batch
 // owes is paid (lib_model/commands/signmsg_batch.hpp), and acts only at the outermost
-// close: it takes the journal and, unless the batch owes a whole refresh already, makes
-// the batch owe the signs reached (keeping their marked state, announced) through the
-// refresh policy (lib_model/commands/signmsg_refresh.hpp), nothing when none is reached,
-// and a whole refresh when the reach cannot be bounded or holds half of the signs or
-// more (a whole regeneration plans on several threads, the signs of a request on one).
+// close: it takes the journal and, unless the batch owes a whole refresh already, keeps
+// its start for the regeneration job and makes the batch owe a refresh of no sign yet
+// (so that the close hands it to the job). The job, before it regenerates, works the
+// reach out under the model's read lock (`take_dictionary_edit_reach`: the comparison
+// costs up to a few hundred milliseconds on a large project when groups change, which
+// the window does not wait for) and adds the signs reached (keeping their marked state,
+// announced) to its request, nothing when none is reached, and every sign when the
+// reach cannot be bounded or holds half of the signs or more (a whole regeneration plans
+// on several threads, the signs of a request on one).
 //
 // Locks: each call takes the model read lock for its reads, and the journal's own lock
 // (a leaf under the model lock) for its few reads and writes. Main thread only.
 
 #include <optional>
+#include <vector>
 
 #include "lib_model/commands/undoable.hpp"
 #include "lib_model/generation/dictionary_reach.hpp"
@@ -39,6 +44,8 @@ namespace lib_model::commands {
 // set at the open batch's first journaled edit.
 struct DictionaryEditJournal {
     lib_utils::Shared<std::optional<lib_model::model::sign_messages::DictionaryEditsStart>> start;
+    // The starts of closed batches whose reach the regeneration job has yet to work out.
+    lib_utils::Shared<std::vector<lib_model::model::sign_messages::DictionaryEditsStart>> to_reach;
 };
 
 // Before an edit of the dictionary: whether the open batch journals it.
@@ -48,5 +55,8 @@ struct DictionaryEditJournal {
                                             const PathPointId& point);
 // At a batch's close, before it pays what it owes (see the banner).
 void owe_dictionary_edit_refreshes(const ModelHandle& model, const UserSettings& user_settings);
+// On the regeneration job: the signs the closed batches' dictionary edits reach, their
+// starts taken (none left: an empty list); none: every sign.
+[[nodiscard]] std::optional<std::vector<SignKey>> take_dictionary_edit_reach(const ModelHandle& model);
 
 }  // namespace lib_model::commands

@@ -12,6 +12,7 @@
 #include <fmt/chrono.h>
 
 #include "lib_model/bus/msg.hpp"
+#include "lib_model/commands/dictionary_refresh.hpp"
 #include "lib_model/debouncer/debouncer.hpp"
 #include "lib_model/generation/sign_message_generation.hpp"
 #include "lib_model/model/model.hpp"
@@ -116,7 +117,16 @@ void run_regeneration_action(const ModelHandle::Weak& weak) {
         after = take_owed_announcements(*state);
     }
     while (request) {
-        run_signmsg_regeneration_request(*model, *request);
+        // The signs the closed batches' dictionary edits reach, worked out here rather
+        // than in the frame that closed them.
+        if (auto reached = take_dictionary_edit_reach(*model); !reached) {
+            debouncer::merge_regen_request(request, SignMsgRegenRequest::from_sign_with_announcement(std::nullopt, true));
+        } else if (!reached->empty()) {
+            debouncer::merge_regen_request_for_signs(request, *reached, true, true);
+        }
+        const auto* signs = request->get_if<SignMsgRegenRequest::Signs>();
+        // A refresh of no sign (an edit that reaches none) regenerates and announces nothing.
+        if (signs == nullptr || !signs->signs.empty()) run_signmsg_regeneration_request(*model, *request);
         announce_owed(*model, after);
         const auto project = model->read();
         const auto state = project->debouncer->signmsg_regen.write();
