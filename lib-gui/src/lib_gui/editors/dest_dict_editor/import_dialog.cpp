@@ -3,9 +3,11 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 #include "lib_gui/toolkit/context.hpp"
+#include "lib_gui/toolkit/cursor.hpp"
 #include "lib_gui/toolkit/i18n/i18n.hpp"
 #include "lib_gui/toolkit/keys.hpp"
 #include "lib_gui/toolkit/layout.hpp"
@@ -55,14 +57,72 @@ DestinationCsvImportPlan build_import_plan(const lib_model::model::Model& model,
     return lib_model::dest_dict::csv::plan_destination_csv_import(source, request);
 }
 
-DestinationImportDialogState open_import_dialog(const lib_utils::Shared<lib_model::model::Model>& model,
-                                                DestinationImportLoadedPayload loaded) {
-    DestinationImportDialogState state;
-    {
+BuiltImportPlan plan_import_from_model(const lib_utils::Shared<lib_model::model::Model>& model,
+                                       const DestinationImportLoadedPayload& loaded, ImportOptions options,
+                                       std::stop_token stop) {
+    namespace csv = lib_model::dest_dict::csv;
+    BuiltImportPlan built;
+    std::optional<csv::DestinationCsvImportModelCopy> copy;
+    try {
         auto read = model.read();
-        state.plan = build_import_plan(*read, loaded, state.create_missing, state.sync);
+        built.model_revision = model.revision();
+        copy = csv::copy_import_source(
+            {read->destination_dictionary, read->levels, read->paths, read->sign_messages});
+    } catch (const std::bad_alloc&) {
+        built.plan = DestinationCsvImportPlan::empty();
+        built.plan.diagnostics.push_back(lib_model::dest_dict::csv::DestinationCsvImportDiagnostic::error(
+            "Not enough memory to plan the destination dictionary import"));
+        return built;
     }
-    state.loaded = std::move(loaded);
+    const csv::DestinationCsvImportRequest request{.destinations_csv = text_of(loaded.payloads.destinations_csv),
+                                                   .memberships_csv = text_of(loaded.payloads.memberships_csv),
+                                                   .create_missing = options.create_missing,
+                                                   .sync = options.sync,
+                                                   .stop = std::move(stop)};
+    built.plan = csv::plan_destination_csv_import(*copy, request);
+    return built;
+}
+
+ImportPlanStop::ImportPlanStop(ImportPlanStop&& other) noexcept
+    : source_(std::exchange(other.source_, std::stop_source(std::nostopstate))) {}
+
+ImportPlanStop& ImportPlanStop::operator=(ImportPlanStop&& other) noexcept {
+    if (this != &other) {
+        source_.request_stop();
+        source_ = std::exchange(other.source_, std::stop_source(std::nostopstate));
+    }
+    return *this;
+}
+
+ImportPlanStop::~ImportPlanStop() { source_.request_stop(); }
+
+std::stop_token ImportPlanStop::renew() {
+    source_.request_stop();
+    source_ = std::stop_source();
+    return source_.get_token();
+}
+
+namespace {
+
+// Asks for the plan of the dialog's bytes and options from the model as it is then; a
+// plan still being built for other options is stopped.
+void request_plan(DestinationImportDialogState& state, const lib_utils::Shared<lib_model::model::Model>& model) {
+    state.plans.request(
+        [planner = state.planner, model, loaded = state.loaded, options = state.options(),
+         stop = state.stop.renew()] { return planner(model, *loaded, options, stop); },
+        state.wake);
+}
+
+}  // namespace
+
+DestinationImportDialogState open_import_dialog(const lib_utils::Shared<lib_model::model::Model>& model,
+                                                DestinationImportLoadedPayload loaded, std::function<void()> wake,
+                                                ImportPlanner planner) {
+    DestinationImportDialogState state;
+    state.loaded = std::make_shared<const DestinationImportLoadedPayload>(std::move(loaded));
+    state.planner = std::move(planner);
+    state.wake = std::move(wake);
+    request_plan(state, model);
     return state;
 }
 
@@ -131,15 +191,26 @@ std::optional<lib_model::commands::model::ModelCmd> apply_import_requests(
     std::optional<DestinationImportDialogState>& dialog, const lib_utils::Shared<lib_model::model::Model>& model,
     const ImportDialogRequests& requests) {
     std::optional<lib_model::commands::model::ModelCmd> command;
-    if ((requests.rebuild || requests.confirm) && dialog) {
+    if (!dialog) return command;
+    DestinationImportDialogState& state = *dialog;
+    if (auto built = state.plans.take()) {
+        state.plan = std::move(built->plan);
+        state.plan_revision = built->model_revision;
+    }
+    if (requests.rebuild) {
+        state.confirm_when_planned = false;
+        request_plan(state, model);
+    }
+    if (requests.confirm) {
+        state.confirm_when_planned = true;
         // A confirm plans again from the model as it is now: the shown plan may be
         // older than a change made meanwhile.
-        auto read = model.read();
-        dialog->plan = build_import_plan(*read, dialog->loaded, dialog->create_missing, dialog->sync);
+        if (!state.planning() && (!state.plan || state.plan_revision != model.revision())) request_plan(state, model);
     }
-    if (requests.confirm && dialog) {
-        if (!dialog->plan.has_errors()) {
-            command = std::move(dialog->plan.command);
+    if (state.confirm_when_planned && !state.planning() && state.plan) {
+        state.confirm_when_planned = false;
+        if (!state.plan->has_errors()) {
+            command = std::move(state.plan->command);
             dialog.reset();
         }
     }
@@ -212,14 +283,14 @@ void show_import_dialog(Context& ctx, std::string_view modal_id, std::optional<D
         lib_gui::header(ctx, i18n::text(ctx, "dictionary-import-title"));
         bool may_confirm = false;
         lib_gui::scroll_body(ctx, {true, true}, [&] {
-            label(ctx, {"dictionary-import-source", {{"source", state.loaded.source_name}}});
-            ctx.note_text(state.loaded.source_name);
+            label(ctx, {"dictionary-import-source", {{"source", state.loaded->source_name}}});
+            ctx.note_text(state.loaded->source_name);
             label(ctx, {"dictionary-import-files", {}});
-            if (state.loaded.payloads.destinations_csv) {
+            if (state.loaded->payloads.destinations_csv) {
                 ImGui::SameLine();
                 ImGui::TextUnformatted("destinations.csv");
             }
-            if (state.loaded.payloads.memberships_csv) {
+            if (state.loaded->payloads.memberships_csv) {
                 ImGui::SameLine();
                 ImGui::TextUnformatted("memberships.csv");
             }
@@ -230,7 +301,12 @@ void show_import_dialog(Context& ctx, std::string_view modal_id, std::optional<D
                 requests.rebuild = true;
             }
             separator(ctx);
-            may_confirm = show_destination_import_plan(ctx, state.plan);
+            if (state.planning() || !state.plan) {
+                ctx.set_cursor(CursorIcon::Wait);
+                label(ctx, {"dictionary-import-reading", {}});
+            } else {
+                may_confirm = show_destination_import_plan(ctx, *state.plan);
+            }
         });
         lib_gui::footer(ctx);
         ImGui::BeginDisabled(!may_confirm);
