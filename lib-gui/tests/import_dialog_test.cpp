@@ -430,6 +430,84 @@ TEST(ImportDialogWidget, LongDiagnosticsWrapAtTheDialogWidth) {
     EXPECT_EQ(area->ScrollMax.y, 0.0f);
 }
 
+// A plan of thousands of diagnostics, some of them wrapping over several lines: the list
+// draws the lines in view only, yet is as high as all of them, and every diagnostic,
+// the error at the end among them, comes into view where the list is scrolled to it.
+TEST(ImportDialogWidget, AListOfThousandsOfDiagnosticsScrollsToEachOfThem) {
+    lib_gui::testing::Headless gui;
+    DestinationCsvImportPlan plan;
+    constexpr std::size_t kWarnings = 3'000;
+    for (std::size_t i = 0; i < kWarnings; ++i) {
+        plan.diagnostics.push_back(DestinationCsvImportDiagnostic::warning(
+            i + 2, i % 7 == 3 ? fmt::format("warning {} long enough to wrap over more than one line of the "
+                                            "diagnostics area at the width the test draws it with",
+                                            i)
+                              : fmt::format("warning {}", i)));
+    }
+    plan.diagnostics.push_back(DestinationCsvImportDiagnostic::error("the last one"));
+    dde::ImportPlanView view = dde::import_plan_view(plan);
+    ImGuiWindow* area = nullptr;
+    std::optional<float> scroll_to;
+    const auto draw = [&] {
+        ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
+        ImGui::SetNextWindowSize(ImVec2(420.0f, 700.0f));
+        ImGui::Begin("import_plan");
+        const ImGuiID id = ImGui::GetID("##import_diagnostics");
+        area = ImGui::FindWindowByName(
+            fmt::format("{}/{}_{:08X}", ImGui::GetCurrentWindow()->Name, "##import_diagnostics", id).c_str());
+        if (area != nullptr && scroll_to) ImGui::SetScrollY(area, *std::exchange(scroll_to, std::nullopt));
+        dde::show_destination_import_plan(gui.ctx(), plan, view);
+        ImGui::End();
+    };
+    // Frames until every diagnostic has been measured.
+    ASSERT_TRUE(lib_utils::test_help::wait_until([&] { return view.diagnostics.bottoms.size() == plan.diagnostics.size(); },
+                                                 [&] { gui.frame(draw); }));
+    gui.frame(draw);
+    ASSERT_NE(area, nullptr);
+
+    // As high as every line drawn one after the other at the area's wrap width.
+    const float wrap = view.diagnostics.wrap_width;
+    const float gap = ImGui::GetStyle().ItemSpacing.y;
+    std::vector<float> tops;
+    float height = 0.0f;
+    const auto text_of = [&](const DestinationCsvImportDiagnostic& d) {
+        const std::string severity = lib_gui::i18n::text(gui.ctx(), dde::import_severity_id(d.severity));
+        const auto line = dde::import_diagnostic_line(d, severity);
+        return lib_gui::i18n::text(gui.ctx(), line.id, line.args);
+    };
+    for (const auto& d : plan.diagnostics) {
+        tops.push_back(height);
+        const std::string text = text_of(d);
+        height += ImGui::CalcTextSize(text.data(), text.data() + text.size(), false, wrap).y + gap;
+    }
+    EXPECT_FLOAT_EQ(area->ContentSize.y, height - gap);
+    EXPECT_EQ(area->ScrollMax.x, 0.0f);
+
+    // Scrolled to a diagnostic's top, it is drawn at the area's top; scrolled to the end,
+    // the error is drawn at its foot.
+    struct Case {
+        std::size_t index;
+        bool at_end;
+    };
+    for (const Case c : {Case{10, false}, Case{1'503, false}, Case{2'900, false}, Case{kWarnings, true}}) {
+        SCOPED_TRACE(c.index);
+        scroll_to = c.at_end ? area->ScrollMax.y : tops[c.index];
+        gui.frame(draw);
+        gui.frame(draw);
+        const std::string text = text_of(plan.diagnostics[c.index]);
+        const auto found = lib_gui::testing::find_all_drawn_text(text.substr(0, text.find(" long")), "import_plan", false);
+        ASSERT_EQ(found.size(), 1u) << text;
+        const ImRect inner = area->InnerRect;
+        if (c.at_end) {
+            EXPECT_LE(found[0].rect.max.y, inner.Max.y);
+            EXPECT_GT(found[0].rect.min.y, inner.Max.y - 2.0f * ImGui::GetTextLineHeight());
+        } else {
+            EXPECT_GE(found[0].rect.min.y, inner.Min.y);
+            EXPECT_LT(found[0].rect.min.y, inner.Min.y + ImGui::GetTextLineHeight());
+        }
+    }
+}
+
 }  // namespace
 
 }  // namespace import_dialog_test

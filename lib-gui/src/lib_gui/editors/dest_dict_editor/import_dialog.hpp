@@ -17,8 +17,11 @@
 // errors keeps the dialog open and shows why, and nothing is sent.
 //
 // Deciding is apart from drawing: `import_summary_lines`, `import_status_line` and
-// `import_diagnostic_line` turn a plan into message ids with their arguments, and
-// `apply_import_requests` takes an arrived plan and carries out a frame's requests.
+// `import_diagnostic_line` turn a plan into message ids with their arguments (worked out
+// with the plan, `import_plan_view`), and `apply_import_requests` takes an arrived plan
+// and carries out a frame's requests. The diagnostics list draws only the lines in view
+// (`ImportDiagnosticsLayout`), so that a plan of a million warnings draws as fast as one
+// of ten.
 
 #include <cstdint>
 #include <functional>
@@ -81,6 +84,44 @@ using ImportPlanner = std::function<BuiltImportPlan(const lib_utils::Shared<lib_
                                                     const DestinationImportLoadedPayload&, ImportOptions,
                                                     std::stop_token)>;
 
+// One line of text: a message id and its arguments.
+struct ImportTextLine {
+    lib_i18n::MessageId id;
+    lib_i18n::FluentArgs args;
+};
+
+// Where the diagnostics of a plan lie in their list as the dialog wraps them: the bottom
+// of each one measured so far (with the gap after it), from the list's top. A plan of a
+// million rows may have as many warnings, too many to format and measure in one frame:
+// each frame measures some more (`kDiagnosticsMeasuredPerFrame` at least, then while
+// its time allows), counting each one not yet measured as one line, and draws only
+// those in view. Measured again when the wrap width, the font or its glyphs change.
+struct ImportDiagnosticsLayout {
+    float wrap_width = 0.0f;
+    float font_size = 0.0f;
+    std::uint64_t font_builds = 0;
+    std::vector<float> bottoms;
+};
+inline constexpr std::size_t kDiagnosticsMeasuredPerFrame = 256;
+
+// What the dialog shows of a plan besides its diagnostics, worked out once (its status
+// takes a pass over every diagnostic) on the thread that planned it.
+struct ImportPlanView {
+    std::vector<ImportTextLine> summary;
+    ImportTextLine status;
+    // No error diagnostic.
+    bool may_confirm = false;
+    ImportDiagnosticsLayout diagnostics;
+};
+
+[[nodiscard]] ImportPlanView import_plan_view(const DestinationCsvImportPlan& plan);
+
+// A plan with its view, as a dialog's planning thread hands it over.
+struct PlannedImport {
+    BuiltImportPlan built;
+    ImportPlanView view;
+};
+
 // Stops the plan being built when a newer one is asked for or the dialog goes.
 class ImportPlanStop {
 public:
@@ -98,13 +139,22 @@ private:
     std::stop_source source_{std::nostopstate};
 };
 
+// A dialog's state. A plan of many rows takes long to free (a million, the better part
+// of a second): the plan a dialog lets go of, replaced or with the dialog, is freed on
+// a thread of its own.
 struct DestinationImportDialogState {
+    DestinationImportDialogState() = default;
+    DestinationImportDialogState(DestinationImportDialogState&&) = default;
+    DestinationImportDialogState& operator=(DestinationImportDialogState&& other) noexcept;
+    ~DestinationImportDialogState();
+
     // The loaded bundle, kept unchanged so that it can be planned again; shared with
     // the threads that plan it.
     std::shared_ptr<const DestinationImportLoadedPayload> loaded;
-    // The latest plan that arrived (none until the first does) and the model's
-    // revision it was planned from.
+    // The latest plan that arrived (none until the first does), what the dialog shows
+    // of it, and the model's revision it was planned from.
     std::optional<DestinationCsvImportPlan> plan;
+    std::optional<ImportPlanView> view;
     std::uint64_t plan_revision = 0;
     // "Replace/sync existing destinations and groups".
     bool sync = false;
@@ -112,7 +162,7 @@ struct DestinationImportDialogState {
     bool create_missing = true;
     // Confirm was pressed: the plan being built is sent when it arrives without error.
     bool confirm_when_planned = false;
-    lib_utils::LatestBuild<BuiltImportPlan> plans;
+    lib_utils::LatestBuild<PlannedImport> plans;
     ImportPlanStop stop;
     ImportPlanner planner;
     // Asks for the frame that shows an arrived plan.
@@ -129,12 +179,6 @@ struct DestinationImportDialogState {
                                                               DestinationImportLoadedPayload loaded,
                                                               std::function<void()> wake = {},
                                                               ImportPlanner planner = plan_import_from_model);
-
-// One line of text: a message id and its arguments.
-struct ImportTextLine {
-    lib_i18n::MessageId id;
-    lib_i18n::FluentArgs args;
-};
 
 // The summary's count lines (create, update, remove, skip; rows whose counts are all
 // 0 left out), then the clean-up line, or "no changes" when nothing else is shown.
@@ -170,8 +214,12 @@ void show_import_dialog(Context& ctx, std::string_view modal_id, std::optional<D
                         const lib_utils::Shared<lib_model::model::Model>& model,
                         const lib_model::messenger::Messenger& messenger);
 
-// Draws the summary, status line and diagnostics of a plan; true when it may be
-// confirmed (no error diagnostic).
+// Draws the summary, status line and diagnostics of a plan with its view; true when it
+// may be confirmed (no error diagnostic).
+bool show_destination_import_plan(Context& ctx, const DestinationCsvImportPlan& plan, ImportPlanView& view);
+// Draws the diagnostics of a plan in view, wrapped at the area's width.
+void show_import_diagnostics(Context& ctx, const DestinationCsvImportPlan& plan, ImportDiagnosticsLayout& layout);
+// The same with a view made for the frame.
 bool show_destination_import_plan(Context& ctx, const DestinationCsvImportPlan& plan);
 void show_import_diagnostics(Context& ctx, const DestinationCsvImportPlan& plan);
 
