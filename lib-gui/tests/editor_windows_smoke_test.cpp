@@ -376,6 +376,11 @@ TEST_F(EditorWindowsSmoke, TheDestinationSelectorListsArabicAndCjkNamesAndTheImp
     std::string destinations = "id,kind,msg\n,d,New place\n,x,Broken\n";
     std::optional<dde::DestinationImportDialogState> dialog = dde::open_import_dialog(
         shared, {"bundle.zip", {lib_utils::Bytes(destinations.begin(), destinations.end()), std::nullopt}});
+    // The plan is built off the frame: the shot shows it once it has arrived.
+    ASSERT_TRUE(lib_utils::test_help::wait_until([&] {
+        (void)dde::apply_import_requests(dialog, shared, {});
+        return !dialog->planning();
+    }));
     pixels = settled([&] { dde::show_import_dialog(ctx(), "smoke_import", dialog, shared, messenger); }, "import_dialog");
     EXPECT_TRUE(dialog.has_value());
     EXPECT_GT(pixels.drawn_share(), 0.1);

@@ -253,6 +253,7 @@ dictionary-import-blocked = Blocked: errors { FORMAT_NUMBER($errors) }, warnings
 dictionary-import-warnings = Ready with warnings: { FORMAT_NUMBER($warnings) }
 dictionary-import-ready = Ready to import.
 dictionary-import-no-diagnostics = No diagnostics.
+dictionary-import-reading = Reading the CSV files…
 dictionary-import-info = Info
 dictionary-import-warning = Warning
 dictionary-import-error = Error

@@ -22,7 +22,7 @@ namespace {
 using namespace lib_i18n;
 namespace fl = lib_i18n::fluent;
 
-constexpr std::size_t kFullMessageCount = 1071;
+constexpr std::size_t kFullMessageCount = 1072;
 
 // Everything the catalogue's messages contain, gathered in one walk.
 struct Survey {
@@ -298,7 +298,7 @@ TEST(BundledCatalogue, FullCatalogueCounts) {
 
     // Identifiers per area (the first word).
     const std::map<std::string, int> areas{
-        {"common", 10},       {"settings", 49},   {"sign", 77},        {"dictionary", 94}, {"destination", 35},
+        {"common", 10},       {"settings", 49},   {"sign", 77},        {"dictionary", 95}, {"destination", 35},
         {"group", 4},         {"numeric", 3},     {"ambiguity", 3},    {"message", 23},    {"preferences", 10},
         {"calibration", 17},  {"project", 53},    {"measurement", 3},  {"unit", 8},        {"language", 1},
         {"menu", 6},          {"file", 12},       {"help", 10},        {"starter", 12},    {"creation", 5},

@@ -2,6 +2,7 @@
 // diagnostics, the matching of rows against the dictionary, the order the items take
 // effect in, the sync clean-up, and an exported bundle planned back as no change.
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -142,16 +143,9 @@ struct Fixture {
         return key;
     }
 
+    // The plan from the model, checked against the plan from a copy of the model.
     DestinationCsvImportPlan plan(std::optional<std::string> destinations, std::optional<std::string> memberships,
-                                  bool create_missing = true, bool sync = false) const {
-        const auto& model = m.model;
-        return lib_model::dest_dict::csv::plan_destination_csv_import(
-            {model.destination_dictionary, model.levels, model.paths, model.sign_messages},
-            {.destinations_csv = destinations ? std::optional<std::string_view>(*destinations) : std::nullopt,
-             .memberships_csv = memberships ? std::optional<std::string_view>(*memberships) : std::nullopt,
-             .create_missing = create_missing,
-             .sync = sync});
-    }
+                                  bool create_missing = true, bool sync = false) const;
 
     // A short name for an id the fixture knows.
     std::string name(const lib_utils::Uuid& uuid) const {
@@ -232,6 +226,33 @@ struct Fixture {
         return out;
     }
 };
+
+// The plan from a copy of the model (as the import dialog plans off the frame) is the
+// plan from the model itself, but for the fresh ids of rows without one.
+DestinationCsvImportPlan Fixture::plan(std::optional<std::string> destinations,
+                                       std::optional<std::string> memberships, bool create_missing, bool sync) const {
+    const auto& model = m.model;
+    const DestinationCsvImportSource source{model.destination_dictionary, model.levels, model.paths,
+                                            model.sign_messages};
+    const DestinationCsvImportRequest request{
+        .destinations_csv = destinations ? std::optional<std::string_view>(*destinations) : std::nullopt,
+        .memberships_csv = memberships ? std::optional<std::string_view>(*memberships) : std::nullopt,
+        .create_missing = create_missing,
+        .sync = sync};
+    DestinationCsvImportPlan planned = plan_destination_csv_import(source, request);
+    const DestinationCsvImportPlan from_copy = plan_destination_csv_import(copy_import_source(source), request);
+    // Rows without id take fresh ids in each plan: their plans are compared item by item.
+    const std::vector<std::string> items = summaries(planned);
+    const bool fresh_ids = std::ranges::find(items, "create destination new") != items.end() ||
+                           std::ranges::find(items, "create group new") != items.end();
+    const std::string copied =
+        fresh_ids ? fmt::format("{} {} {}", summaries(from_copy), counters(from_copy), diagnostics(from_copy))
+                  : debug_text(from_copy);
+    const std::string direct =
+        fresh_ids ? fmt::format("{} {} {}", items, counters(planned), diagnostics(planned)) : debug_text(planned);
+    EXPECT_EQ(copied, direct) << "the plan from a copy of the model differs";
+    return planned;
+}
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <new>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,43 @@ TEST(DictionaryCsvImportBounds, TheRowLimitIsAMillion) {
     EXPECT_EQ(diagnostics(plan),
               std::vector<std::string>{"Error: The destinations CSV has more than 1000000 rows, the most an import reads"});
     EXPECT_EQ(plan.destinations_created, 0u);
+}
+
+// A plan whose request was stopped (the dialog that asked for it went) ends early with
+// its error rather than planning every row of a large file.
+TEST(DictionaryCsvImportBounds, AStoppedPlanEndsEarly) {
+    constexpr int kRows = 5'000;
+    std::string destinations = "kind,msg\n";
+    std::string memberships = "from_kind,from_id,to_kind,to_id\n";
+    const std::string membership = fmt::format("g,{},d,{}\n", kZone, kLab);
+    for (int i = 0; i < kRows; ++i) {
+        destinations += fmt::format("d,Destination {}\n", i);
+        memberships += membership;
+    }
+    const Fixture f;
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stopped" : "going on");
+        std::stop_source source;
+        if (stop) source.request_stop();
+        for (const bool destinations_file : {true, false}) {
+            const DestinationCsvImportRequest request{
+                .destinations_csv = destinations_file ? std::optional<std::string_view>(destinations) : std::nullopt,
+                .memberships_csv = destinations_file ? std::nullopt : std::optional<std::string_view>(memberships),
+                .stop = source.get_token()};
+            const DestinationCsvImportPlan plan = f.plan(request);
+            const std::uint64_t rows = destinations_file ? plan.destinations_created
+                                                         : plan.memberships_created + plan.memberships_skipped;
+            if (stop) {
+                EXPECT_EQ(diagnostics(plan),
+                          std::vector<std::string>{"Error: The import was stopped before it was planned"});
+                EXPECT_LT(rows, std::uint64_t{kRows});
+                EXPECT_TRUE(plan.items_in_order().empty());
+            } else {
+                EXPECT_EQ(diagnostics(plan), std::vector<std::string>{});
+                EXPECT_EQ(rows, std::uint64_t{kRows});
+            }
+        }
+    }
 }
 
 // A plan the process has no memory for is the plan's error, not the end of the process:

@@ -223,7 +223,9 @@ void DestinationDictionaryEditor::drain_messages() {
 
 void DestinationDictionaryEditor::poll_import_loader() {
     if (auto payload = poll_import_load_result(state.import_loader)) {
-        state.import_dialog = open_import_dialog(model, std::move(*payload));
+        state.import_dialog = open_import_dialog(model, std::move(*payload), [repaint = repaint] {
+            if (repaint) repaint->request();
+        });
     }
 }
 

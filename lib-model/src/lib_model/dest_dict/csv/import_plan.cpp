@@ -52,6 +52,8 @@ constexpr lib_utils::stored::Record kPlan{"DestinationCsvImportPlan", [](auto& f
     f("manual_messages_removed", p.manual_messages_removed);
 }};
 
+constexpr std::string_view kStopped = "The import was stopped before it was planned";
+
 ModelCmd batch(std::vector<CompositeItem> items) {
     return ModelCmd{ModelCmd::DestinationDictionaryBatch{
         CommandDescription::plain("history-import-destination-dictionary-csv"),
@@ -159,10 +161,9 @@ private:
 // Everything planning works with; built once, then each row is a few lookups.
 class Planner {
 public:
-    Planner(const DestinationCsvImportSource& source, const DestinationCsvImportRequest& request,
-            DestinationCsvImportPlan& plan)
-        : source_(source), request_(request), plan_(plan) {
-        const model::DestinationDictionary& dictionary = source.dictionary;
+    Planner(const model::DestinationDictionary& dictionary, const DestinationCsvImportModelFacts& facts,
+            const DestinationCsvImportRequest& request, DestinationCsvImportPlan& plan)
+        : dictionary_(dictionary), facts_(facts), request_(request), plan_(plan) {
         destinations_ = DestinationIdTable(dictionary.destinations.size());
         for (const auto& [id, record] : dictionary.destinations) destinations_.insert(id, {.stored = &record});
         groups_ = GroupIdTable(dictionary.groups.size());
@@ -172,19 +173,18 @@ public:
         hierarchy_rows_ = HierarchyRowTable(dictionary.hierarchy_overrides.size());
         for (const auto& row : dictionary.hierarchy_overrides) hierarchy_rows_.insert(row, {.stored = true});
         // The level of every destination bound to a target point; a later point wins.
-        for (const auto& node : source.paths.nodes()) {
-            const path::PathPoint& point = node.weight;
-            if (point.kind != path::PathPointKind::TargetPoint || !point.destination_id) continue;
-            const level::levels::Level* level = source.levels.find(point.level_key);
+        for (const DestinationCsvImportBinding& binding : facts.bindings) {
+            if (binding.kind != path::PathPointKind::TargetPoint) continue;
+            const DestinationCsvImportLevel* level = find_level(binding.level);
             bound_levels_.insert_or_assign(
-                *point.destination_id,
-                LevelRef{point.level_key,
+                binding.destination,
+                LevelRef{binding.level,
                          level ? std::optional(std::string(trim_white_space(level->code))) : std::nullopt});
         }
         // Levels by code, trimmed and in ASCII lower case; the first of equal codes stays.
-        for (const auto& [key, level] : source.levels.iter()) {
+        for (const DestinationCsvImportLevel& level : facts.levels) {
             const std::string_view code = trim_white_space(level.code);
-            level_codes_.try_emplace(lib_utils::text::ascii_lower(code), LevelRef{key, std::string(code)});
+            level_codes_.try_emplace(lib_utils::text::ascii_lower(code), LevelRef{level.key, std::string(code)});
         }
     }
 
@@ -202,6 +202,7 @@ public:
         if (request_.destinations_csv) {
             DestinationCsvImportReader reader(*request_.destinations_csv);
             while (auto record = reader.next()) {
+                if (stopped(record->row)) return fail("{}", kStopped);
                 if (!record->value) return fail("{}", unreadable_record_message(record->row, record->value.error()));
                 if (auto s = plan_destinations_row(record->row, *record->value); !s) return std::unexpected(s.error());
             }
@@ -209,6 +210,7 @@ public:
         if (request_.memberships_csv) {
             DestinationHierarchyCsvImportReader reader(*request_.memberships_csv);
             while (auto record = reader.next()) {
+                if (stopped(record->row)) return fail("{}", kStopped);
                 if (!record->value) return fail("{}", unreadable_record_message(record->row, record->value.error()));
                 if (auto s = plan_memberships_row(record->row, *record->value); !s) return std::unexpected(s.error());
             }
@@ -216,7 +218,7 @@ public:
         std::vector<CompositeItem> cleanup;
         if (request_.sync) {
             append_sync_cleanup_commands(
-                SyncCleanupInputs{source_, destinations_, groups_, request_.destinations_csv.has_value(),
+                SyncCleanupInputs{dictionary_, facts_, destinations_, groups_, request_.destinations_csv.has_value(),
                                   request_.memberships_csv.has_value(), memberships_, hierarchy_rows_},
                 cleanup, plan_);
         }
@@ -224,6 +226,16 @@ public:
     }
 
 private:
+    // Whether a stop was requested, looked at every 1,024 rows.
+    bool stopped(std::size_t row) const { return row % 1024 == 0 && request_.stop.stop_requested(); }
+
+    const DestinationCsvImportLevel* find_level(const LevelKey& key) const {
+        const auto& levels = facts_.levels;
+        const auto at = std::lower_bound(levels.begin(), levels.end(), key,
+                                         [](const DestinationCsvImportLevel& l, const LevelKey& k) { return l.key < k; });
+        return at != levels.end() && at->key == key ? &*at : nullptr;
+    }
+
     lib_utils::Status plan_destinations_row(std::size_t r, const DestinationCsvImportRow& row) {
         auto kind = parse_kind(r, "kind", row.kind);
         if (!kind) return std::unexpected(std::move(kind).error());
@@ -456,7 +468,8 @@ private:
         }
     }
 
-    const DestinationCsvImportSource& source_;
+    const model::DestinationDictionary& dictionary_;
+    const DestinationCsvImportModelFacts& facts_;
     const DestinationCsvImportRequest& request_;
     DestinationCsvImportPlan& plan_;
 
@@ -493,18 +506,44 @@ std::vector<CompositeItem> DestinationCsvImportPlan::items_in_order() const {
     return {batch->commands->rbegin(), batch->commands->rend()};
 }
 
+DestinationCsvImportModelFacts import_model_facts(const DestinationCsvImportSource& source) {
+    DestinationCsvImportModelFacts facts;
+    facts.levels.reserve(source.levels.iter().size());
+    for (const auto& [key, level] : source.levels.iter()) facts.levels.push_back({key, level.code});
+    for (const auto& node : source.paths.nodes()) {
+        const path::PathPoint& point = node.weight;
+        if (point.destination_id) facts.bindings.push_back({point.id, point.kind, point.level_key, *point.destination_id});
+    }
+    // The index of manual messages by source holds exactly those with a source.
+    source.sign_messages.for_each_manual_with_source(
+        [&](const model::DestinationNodeRef& from, const SignMsgKey& key, const auto&) {
+            facts.manual_sources.push_back({key, from});
+        });
+    std::sort(facts.manual_sources.begin(), facts.manual_sources.end(),
+              [](const auto& a, const auto& b) { return a.key < b.key; });
+    return facts;
+}
+
+DestinationCsvImportModelCopy copy_import_source(const DestinationCsvImportSource& source) {
+    return {source.dictionary, import_model_facts(source)};
+}
+
 lib_utils::Result<ModelCmd> build_destination_csv_import_cmd_with_options(const DestinationCsvImportSource& source,
                                                                            const DestinationCsvImportRequest& request,
                                                                            DestinationCsvImportPlan& plan) {
-    return Planner(source, request, plan).run();
+    const DestinationCsvImportModelFacts facts = import_model_facts(source);
+    return Planner(source.dictionary, facts, request, plan).run();
 }
 
-DestinationCsvImportPlan plan_destination_csv_import(const DestinationCsvImportSource& source,
-                                                     const DestinationCsvImportRequest& request) {
-    // The files come from outside: a plan the process cannot hold is refused, not fatal.
+namespace {
+
+// The plan, or its error; running out of memory refuses the plan (the files come from
+// outside: a plan the process cannot hold is refused, not fatal).
+template <class Build>
+DestinationCsvImportPlan plan_or_error(Build&& build) {
     try {
         DestinationCsvImportPlan plan = DestinationCsvImportPlan::empty();
-        auto command = build_destination_csv_import_cmd_with_options(source, request, plan);
+        auto command = build(plan);
         if (command) {
             plan.command = std::move(*command);
         } else {
@@ -517,6 +556,22 @@ DestinationCsvImportPlan plan_destination_csv_import(const DestinationCsvImportS
             DestinationCsvImportDiagnostic::error("Not enough memory to plan the destination dictionary import"));
         return plan;
     }
+}
+
+}  // namespace
+
+DestinationCsvImportPlan plan_destination_csv_import(const DestinationCsvImportSource& source,
+                                                     const DestinationCsvImportRequest& request) {
+    return plan_or_error([&](DestinationCsvImportPlan& plan) {
+        return build_destination_csv_import_cmd_with_options(source, request, plan);
+    });
+}
+
+DestinationCsvImportPlan plan_destination_csv_import(const DestinationCsvImportModelCopy& copy,
+                                                     const DestinationCsvImportRequest& request) {
+    return plan_or_error([&](DestinationCsvImportPlan& plan) {
+        return Planner(copy.dictionary, copy.facts, request, plan).run();
+    });
 }
 
 std::string debug_text(const DestinationCsvImportPlan& plan) { return lib_utils::stored::debug_record(kPlan, plan); }

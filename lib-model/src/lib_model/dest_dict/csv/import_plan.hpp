@@ -54,13 +54,19 @@
 // because it has no id", "destination row skipped because it has no id", "group
 // level_code '{cell}' ignored; group levels are derived from members".
 //
-// Planning reads the model's dictionary, levels, path graph and sign messages; the
-// caller holds the model's read lock for the whole call. The plan shares nothing with
-// the model.
+// Planning reads the model's dictionary, the levels' codes, the path points bound to a
+// destination and the manual sign messages that name a source. It reads them either in
+// the model, whose read lock the caller then holds for the whole call, or in a copy
+// made under that lock (`copy_import_source`, a few tens of milliseconds at hospital
+// scale), which a plan built on another thread reads without the lock: the two plans
+// are the same. The plan shares nothing with the model. A plan whose request is
+// stopped ends with the error "The import was stopped before it was planned", which
+// nobody is meant to see.
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -127,6 +133,56 @@ struct DestinationCsvImportSource {
     const sign_msg::SignMsgMap& sign_messages;
 };
 
+// A level as planning reads it: its key and its own code.
+struct DestinationCsvImportLevel {
+    LevelKey key;
+    std::string code;
+
+    bool operator==(const DestinationCsvImportLevel&) const = default;
+};
+
+// A path point bound to a destination (of any kind: the sync unbinds them all; a
+// target point also gives its destination its level).
+struct DestinationCsvImportBinding {
+    PathPointId point;
+    path::PathPointKind kind = path::PathPointKind::PathPoint;
+    LevelKey level;
+    DestinationId destination;
+
+    bool operator==(const DestinationCsvImportBinding&) const = default;
+};
+
+// A manual sign message that names a destination or group as its source.
+struct DestinationCsvImportManualSource {
+    SignMsgKey key;
+    model::DestinationNodeRef source;
+
+    bool operator==(const DestinationCsvImportManualSource&) const = default;
+};
+
+// What planning reads of the model besides the dictionary, gathered in one pass each.
+struct DestinationCsvImportModelFacts {
+    // In key order.
+    std::vector<DestinationCsvImportLevel> levels;
+    // In the path graph's node order (a later target point's level wins).
+    std::vector<DestinationCsvImportBinding> bindings;
+    // In message key order.
+    std::vector<DestinationCsvImportManualSource> manual_sources;
+
+    bool operator==(const DestinationCsvImportModelFacts&) const = default;
+};
+
+[[nodiscard]] DestinationCsvImportModelFacts import_model_facts(const DestinationCsvImportSource& source);
+
+// What planning reads of the model, copied: planning from it needs no lock.
+struct DestinationCsvImportModelCopy {
+    model::DestinationDictionary dictionary;
+    DestinationCsvImportModelFacts facts;
+};
+
+// The copy; the caller holds the model's read lock.
+[[nodiscard]] DestinationCsvImportModelCopy copy_import_source(const DestinationCsvImportSource& source);
+
 // The most records after its header a file of an import may hold: far above any real
 // dictionary (a hospital's has some 25,000 destinations and 60,000 memberships), and
 // low enough that the plan of a file within it stays under a gigabyte (a planned row
@@ -143,11 +199,17 @@ struct DestinationCsvImportRequest {
     // Each file's records are counted before any row is planned, reading no further than
     // the record past this limit; a file with more is refused.
     std::size_t max_rows = kMaxImportRows;
+    // Planning ends early, with an error, once a stop is requested here (the dialog that
+    // asked for the plan was closed, or asked again with other options).
+    std::stop_token stop{};
 };
 
 // The plan; never fails (a failure is the plan's error diagnostic, running out of
 // memory included: nothing is then planned).
 [[nodiscard]] DestinationCsvImportPlan plan_destination_csv_import(const DestinationCsvImportSource& source,
+                                                                   const DestinationCsvImportRequest& request);
+// The same plan from a copy of the model.
+[[nodiscard]] DestinationCsvImportPlan plan_destination_csv_import(const DestinationCsvImportModelCopy& copy,
                                                                    const DestinationCsvImportRequest& request);
 
 // The planner itself: adds warnings and counts to `plan` as it goes and returns the

@@ -67,7 +67,7 @@ std::size_t DictionaryRowHash::operator()(const DestinationHierarchyRow& row) co
 
 void append_sync_cleanup_commands(const SyncCleanupInputs& inputs, std::vector<CompositeItem>& items,
                                   DestinationCsvImportPlan& plan) {
-    const model::DestinationDictionary& dictionary = inputs.source.dictionary;
+    const model::DestinationDictionary& dictionary = inputs.dictionary;
 
     // 1. The records the bundle no longer lists.
     std::vector<DestinationId> removed_destinations;
@@ -80,9 +80,10 @@ void append_sync_cleanup_commands(const SyncCleanupInputs& inputs, std::vector<C
     // 2. Points bound to a removed destination, whatever their kind, by point id.
     if (!removed_destinations.empty()) {
         std::vector<std::pair<PathPointId, DestinationId>> bindings;
-        for (const auto& node : inputs.source.paths.nodes()) {
-            const auto& bound = node.weight.destination_id;
-            if (bound && contains_sorted(removed_destinations, *bound)) bindings.emplace_back(node.weight.id, *bound);
+        for (const DestinationCsvImportBinding& binding : inputs.facts.bindings) {
+            if (contains_sorted(removed_destinations, binding.destination)) {
+                bindings.emplace_back(binding.point, binding.destination);
+            }
         }
         std::sort(bindings.begin(), bindings.end());
         for (const auto& [point, destination] : bindings) {
@@ -91,13 +92,11 @@ void append_sync_cleanup_commands(const SyncCleanupInputs& inputs, std::vector<C
         }
     }
 
-    // 3. Manual messages whose source is a removed record; the map walks in key order.
+    // 3. Manual messages whose source is a removed record, in key order.
     if (!removed_destinations.empty() || !removed_groups.empty()) {
-        for (const auto& [key, message] : inputs.source.sign_messages) {
-            const auto* manual = message.get_if<sign_msg::SignMsgManual>();
-            if (manual == nullptr || !manual->source) continue;
-            if (!names_removed(*manual->source, removed_destinations, removed_groups)) continue;
-            items.push_back(CompositeItem{SignCmd{SignCmd::SignMsgManualRemove{key, std::nullopt}}});
+        for (const DestinationCsvImportManualSource& manual : inputs.facts.manual_sources) {
+            if (!names_removed(manual.source, removed_destinations, removed_groups)) continue;
+            items.push_back(CompositeItem{SignCmd{SignCmd::SignMsgManualRemove{manual.key, std::nullopt}}});
             ++plan.manual_messages_removed;
         }
     }

@@ -57,7 +57,8 @@ using HierarchyRowTable = FlatTable<model::DestinationHierarchyRow, RowEntry, Di
 
 // What the planner gathered for the clean-up; every stored id and row is in its table.
 struct SyncCleanupInputs {
-    const DestinationCsvImportSource& source;
+    const model::DestinationDictionary& dictionary;
+    const DestinationCsvImportModelFacts& facts;
     const DestinationIdTable& destinations;
     const GroupIdTable& groups;
     bool destinations_csv_supplied = false;
