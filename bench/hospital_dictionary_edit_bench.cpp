@@ -328,9 +328,16 @@ lib_utils::Result<Figures> import_file(Session& session, const std::string& name
     if (!loaded) return lib_utils::fail("the import did not load: {}", loaded.error().message);
     std::optional<dde::DestinationImportDialogState> dialog;
     session.request_step(figures, [&] { dialog = dde::open_import_dialog(session.model(), std::move(*loaded)); });
-    if (dialog->plan.has_errors()) return lib_utils::fail("the import plan has errors");
-    summary = fmt::format("{} rows updated, {} skipped", dialog->plan.destinations_updated,
-                          dialog->plan.destinations_skipped + dialog->plan.groups_skipped);
+    // The dialog plans off the frames: each frame takes the plan once it has arrived.
+    const auto deadline = Clock::now() + std::chrono::minutes(10);
+    while (!dialog->plan || dialog->planning()) {
+        if (Clock::now() > deadline) return lib_utils::fail("the import plan did not arrive");
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        session.request_step(figures, [&] { (void)dde::apply_import_requests(dialog, session.model(), {}); });
+    }
+    if (dialog->plan->has_errors()) return lib_utils::fail("the import plan has errors");
+    summary = fmt::format("{} rows updated, {} skipped", dialog->plan->destinations_updated,
+                          dialog->plan->destinations_skipped + dialog->plan->groups_skipped);
     const auto start = Clock::now();
     std::optional<ModelCmd> command;
     session.request_step(figures, [&] {
