@@ -359,10 +359,13 @@ TEST(ImportDialogWidget, FramesGoOnWhileThePlanIsBuilt) {
         h.click("Confirm import");
         EXPECT_TRUE(h.dialog.has_value());
 
-        // The plan arrives and is shown, with a repaint asked for it.
+        // The plan arrives with a repaint asked for it, and the one frame that repaint
+        // brings shows it.
         h.held.release();
+        ASSERT_TRUE(lib_utils::test_help::wait_until([&] { return h.wakes.load() >= 1; }));
+        h.frame();
+        EXPECT_EQ(HeldDialog::shown("Reading the CSV files…"), std::nullopt);
         for (const std::string& text : c.shown) EXPECT_TRUE(h.frames_until_shown(text)) << text;
-        EXPECT_TRUE(lib_utils::test_help::wait_until([&] { return h.wakes.load() >= 1; }));
         EXPECT_TRUE(h.frames_until_shown("Confirm import", c.confirmable));
         EXPECT_EQ(HeldDialog::shown("Reading the CSV files…"), std::nullopt);
         if (!c.confirmable) continue;

@@ -232,18 +232,22 @@ ImportTextLine import_diagnostic_line(const DestinationCsvImportDiagnostic& diag
     return {"dictionary-import-diagnostic", {{"severity", std::move(severity_text)}, {"details", diagnostic.message}}};
 }
 
-std::optional<lib_model::commands::model::ModelCmd> apply_import_requests(
-    std::optional<DestinationImportDialogState>& dialog, const lib_utils::Shared<lib_model::model::Model>& model,
-    const ImportDialogRequests& requests) {
-    std::optional<lib_model::commands::model::ModelCmd> command;
-    if (!dialog) return command;
-    DestinationImportDialogState& state = *dialog;
+void take_arrived_plan(DestinationImportDialogState& state) {
     if (auto planned = state.plans.take()) {
         let_go(state.plan);
         state.plan = std::move(planned->built.plan);
         state.view = std::move(planned->view);
         state.plan_revision = planned->built.model_revision;
     }
+}
+
+std::optional<lib_model::commands::model::ModelCmd> apply_import_requests(
+    std::optional<DestinationImportDialogState>& dialog, const lib_utils::Shared<lib_model::model::Model>& model,
+    const ImportDialogRequests& requests) {
+    std::optional<lib_model::commands::model::ModelCmd> command;
+    if (!dialog) return command;
+    DestinationImportDialogState& state = *dialog;
+    take_arrived_plan(state);
     if (requests.rebuild) {
         state.confirm_when_planned = false;
         request_plan(state, model);
@@ -385,6 +389,9 @@ void show_import_dialog(Context& ctx, std::string_view modal_id, std::optional<D
     if (!dialog) return;
     ImportDialogRequests requests;
     DestinationImportDialogState& state = *dialog;
+    // Before drawing: the frame a finished plan's repaint brings shows that plan (taken
+    // after drawing, it would wait for the next input).
+    take_arrived_plan(state);
     lib_gui::Modal window(ctx, modal_id);
     const auto outcome = window.with_width(std::clamp(lib_gui::width(620.0f), 180.0f, 620.0f)).show([&] {
         lib_gui::header(ctx, i18n::text(ctx, "dictionary-import-title"));

@@ -198,6 +198,9 @@ struct ImportDialogRequests {
     bool close = false;
 };
 
+// Takes a plan that arrived, if one did, as the one shown.
+void take_arrived_plan(DestinationImportDialogState& state);
+
 // Takes a plan that arrived, then carries out `requests` in the order rebuild, confirm,
 // close. Returns the command to send when a confirmed plan, built from the model as it
 // is now, has no error (the dialog then closes); a confirmed plan with errors keeps the
