@@ -452,6 +452,18 @@ struct ImportDriver {
     }
 };
 
+// The peer: the plan of `path` made on the main thread under the model's read lock, as
+// the dialog made it in a frame (at the opening, and again at Confirm) before its plans
+// were built off the frame, timed on the project as it now is.
+void plan_in_frame(benchmark::State& state, const lib_project::project::Project& project, const std::filesystem::path& path) {
+    const auto loaded = dde::load_destination_import(lib_utils::file_loader::load_file(path));
+    if (!loaded) return;
+    const auto begin = Clock::now();
+    auto plan = dde::build_import_plan(*project.model().read(), *loaded, true, false);
+    state.counters["plan_in_frame_ms"] = ms_between(begin, Clock::now());
+    benchmark::DoNotOptimize(plan);
+}
+
 void Import_Hospital(benchmark::State& state) {
     const auto& project = hospital_project();
     if (!project) {
@@ -510,16 +522,7 @@ void Import_Hospital(benchmark::State& state) {
     state.counters["later_confirm_ms"] = later_confirm;
     state.counters["later_plan_wait_ms"] = later_wait;
     state.counters["later_execute_ms"] = later_execute;
-    // What the dialog did in one frame before its plans were built off the frame: the
-    // plan made on the main thread under the model's read lock (at the opening, and
-    // again at Confirm), here timed once more on the project as it now is.
-    const auto loaded = dde::load_destination_import(lib_utils::file_loader::load_file(path));
-    if (loaded) {
-        const auto begin = Clock::now();
-        auto plan = dde::build_import_plan(*project->model().read(), *loaded, true, false);
-        state.counters["plan_in_frame_ms"] = ms_between(begin, Clock::now());
-        benchmark::DoNotOptimize(plan);
-    }
+    plan_in_frame(state, *project, path);
 }
 BENCHMARK(Import_Hospital)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -579,13 +582,7 @@ void Import_HospitalMillionRows(benchmark::State& state) {
     state.counters["toggle_ms"] = toggle_ms;
     state.counters["replan_wait_ms"] = replan_wait_ms;
     state.counters["cancel_ms"] = cancel_ms;
-    const auto loaded = dde::load_destination_import(lib_utils::file_loader::load_file(path));
-    if (loaded) {
-        const auto begin = Clock::now();
-        auto plan = dde::build_import_plan(*project->model().read(), *loaded, true, false);
-        state.counters["plan_in_frame_ms"] = ms_between(begin, Clock::now());
-        benchmark::DoNotOptimize(plan);
-    }
+    plan_in_frame(state, *project, path);
 }
 BENCHMARK(Import_HospitalMillionRows)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -41,12 +41,12 @@ lib_utils::Status finish_signmsg_batch(const ModelHandle& model, const UserSetti
             state->owed_with_signs_at_point.clear();
         }
         // With automatic updating on the job regenerates and then makes the owed
-        // announcements.
+        // announcements; with it off the messages are marked outdated.
         if (hand_whole_refresh_to_job(model, user_settings, owed.dictionary_changed, owed.text_source_updated)) {
             return {};
         }
-        if (lib_utils::Status refreshed = refresh_signmsgs_for_pathnet_change(model, user_settings); !refreshed) {
-            return refreshed;
+        if (lib_utils::Status outdated = refresh_signmsgs_for_pathnet_change(model, user_settings); !outdated) {
+            return outdated;
         }
     } else if (hand_owed_sign_refreshes(model, user_settings, owed.dictionary_changed, owed.dictionary_changed,
                                         owed.text_source_updated)) {

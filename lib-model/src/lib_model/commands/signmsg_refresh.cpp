@@ -471,11 +471,7 @@ bool hand_whole_refresh_to_job(const ModelHandle& model, const UserSettings& use
 }
 
 lib_utils::Status refresh_signmsgs_for_pathnet_change(const ModelHandle& model, const UserSettings& user_settings) {
-    if (!user_settings.auto_update_sign_msgs) {
-        mark_outdated(model);
-        return {};
-    }
-    start_whole_regeneration_now(model);
+    if (!hand_whole_refresh_to_job(model, user_settings, false, false)) mark_outdated(model);
     return {};
 }
 
